@@ -1,0 +1,39 @@
+// lumoprep PROFILE FILE: prepares a user program the way the tool of that board family does
+// (UTF-8 to GBK, marker calls rewritten, glyph arrays inserted) with the font files of the
+// current folder, and prints the feature-word positions, one "word position" line each.
+#include <cstdio>
+#include <cstring>
+
+#include "prepare.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: lumoprep stc8|voice|ch32v103|ch57x FILE\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) return Usage();
+  const TargetProfile* profile = nullptr;
+  for (const TargetProfile* p : kTargetProfiles)
+    if (std::strcmp(argv[1], p->name) == 0) profile = p;
+  if (!profile) return Usage();
+
+  const PreparedProgram prepared = PrepareUserProgram(*profile, argv[2]);
+  if (!prepared.read) {
+    std::fprintf(stderr, "lumoprep: cannot read %s\n", argv[2]);
+    return 1;
+  }
+  if (!prepared.written) {
+    std::fprintf(stderr, "lumoprep: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  for (size_t i = 0; i < profile->feature_words.size(); ++i) {
+    if (profile->feature_words[i])
+      std::printf("%s %d\n", profile->feature_words[i], prepared.feature_positions[i]);
+  }
+  return 0;
+}

@@ -1,0 +1,54 @@
+# Sourced by the scripts in scripts/: paths of the build and the Wine set-up.
+# Everything the scripts make lives under build/ and dist/; nothing goes to $HOME.
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+BUILD="$ROOT/build"
+DIST="$ROOT/dist"
+WINE_TEMPLATE="$BUILD/wine/template"
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+# Wine never touches the user's home: its HOME and prefix are folders of the build.
+wine_env() {
+  local prefix=$1
+  export HOME="$BUILD/wine/home"
+  export WINEPREFIX="$prefix"
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+  export WINEARCH=win64
+  mkdir -p "$HOME"
+}
+
+# Makes the template prefix once; later runs copy it (cp -a takes well under a second).
+make_wine_template() {
+  [ -f "$WINE_TEMPLATE/system.reg" ] && return 0
+  echo "== making the Wine prefix template (first time only)"
+  rm -rf "$WINE_TEMPLATE"
+  mkdir -p "$(dirname "$WINE_TEMPLATE")"
+  (
+    wine_env "$WINE_TEMPLATE"
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+    # No window manager under a headless display: undecorated, unmanaged windows.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    wineserver -k 2>/dev/null; wineserver -w
+  )
+  [ -f "$WINE_TEMPLATE/system.reg" ] || { echo "could not make the Wine prefix" >&2; return 1; }
+}
+
+# A fresh prefix copied from the template, with its own running wineserver.
+start_wine_prefix() {
+  local prefix=$1
+  rm -rf "$prefix"
+  cp -a "$WINE_TEMPLATE" "$prefix"
+  wine_env "$prefix"
+  wineserver -p
+  # The first program starts Wine's services, which keep the standard handles they were
+  # given: start them here with none, so that no later pipe stays open behind a test.
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+stop_wine_prefix() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+}

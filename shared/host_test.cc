@@ -1,0 +1,57 @@
+#include "host.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "test_util.h"
+
+namespace {
+
+// The same expectations hold on both platforms: Windows converts with its own code-page
+// calls, Linux with iconv and our decoder; both must agree byte for byte.
+struct ConversionCase {
+  const char* what;
+  std::string utf8;
+  std::string gbk;
+};
+
+const ConversionCase kConversionCases[] = {
+    {"hanzi and punctuation", u8"你好，〇丂郺", "\xC4\xE3\xBA\xC3\xA3\xAC\xA9\x96\x81\x40\xE0\x61"},
+    {"ascii and euro", u8"a\tZ\r\n€", "a\tZ\r\n\x80"},
+    {"pinyin letters GBK holds", u8"éǎü", "\xA8\xA6\xA8\xA3\xA8\xB9"},
+    {"no best fit", u8"À¹\u3192", "???"},
+    {"outside the BMP, one character one ?", u8"a😀b𠀀", "a?b?"},
+    {"private use", u8"\uE000\uF8F5x", "??x"},
+    {"byte order mark", u8"\uFEFFint", "?int"},
+    {"lone continuation and bad leads", "\x80\xBF\xC0\xC1\xF5\xFF", "??????"},
+    {"overlong forms", "\xC0\x80\xE0\x80\x80\xF0\x80\x80\x80", "???????"},
+    {"encoded surrogates", "\xED\xA0\x80\xED\xB0\x80", "????"},
+    {"above U+10FFFF", "\xF4\x90\x80\x80", "???"},
+    {"cut short before ascii", "\xE4\xBDx\xF0\x9F\x98y", "?x?y"},
+    {"cut short at the end", "a\xE4\xBD", "a?"},
+    {"bad lead at the end keeps the last byte", "\xE4\x41", "?A"},
+    {"five-byte form", "\xF8\x88\x80\x80\x80", "?????"},
+    {"empty", "", ""},
+};
+
+TEST(Utf8ToGbk, AgreesOnEveryPlatform) {
+  for (const ConversionCase& c : kConversionCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(host::Utf8ToGbk(c.utf8), c.gbk);
+  }
+}
+
+TEST(HostFiles, BackslashPathsReachTheirFolders) {
+  ScratchFolder folder;
+  std::filesystem::create_directory("sub");
+  EXPECT_TRUE(host::WriteFileBytes("sub\\f.bin", std::string("a\0\r\nb", 5)));
+  EXPECT_EQ(ReadFile("sub/f.bin"), std::string("a\0\r\nb", 5));
+  std::string back;
+  EXPECT_TRUE(host::ReadFileBytes("sub\\f.bin", &back));
+  EXPECT_EQ(back, std::string("a\0\r\nb", 5));
+  EXPECT_FALSE(host::ReadFileBytes("sub\\missing.bin", &back));
+  EXPECT_FALSE(host::WriteFileBytes("missing\\f.bin", "x"));
+}
+
+}  // namespace

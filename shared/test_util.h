@@ -1,0 +1,41 @@
+// Helpers for the unit tests: a scratch folder that is the current folder while it lives,
+// whole-file reads and writes, and synthetic font files.
+#ifndef LUMO_SHARED_TEST_UTIL_H_
+#define LUMO_SHARED_TEST_UTIL_H_
+
+#include <filesystem>
+#include <string>
+
+// Makes a fresh folder under the system's temporary folder and enters it; on destruction
+// returns to the previous current folder and removes the scratch folder.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadFile(const std::filesystem::path& path);
+
+// The byte that the synthetic font files hold at a position: a hash of the position, so a
+// record read from any other offset than the right one shows different bytes.
+unsigned char FontFixtureByte(long long position);
+
+// Writes hzk.bin, ziku3.bin and HZK32 of FontFixtureByte bytes into the current folder, each
+// exactly as long as its records reach.
+void WriteFontFixtures();
+
+// The emitter's text for the given record bytes: "0xHH," per byte.
+std::string Entries(const std::string& record_bytes);
+
+// The fixture record at offset, as entries; offset -1 gives a record of zeros.
+std::string FixtureEntries(long long offset, int record_bytes);
+
+#endif  // LUMO_SHARED_TEST_UTIL_H_

@@ -1,0 +1,15 @@
+// A UTF-8 decoder that treats broken input the way the Windows conversion does, so that
+// both platforms turn the same bytes into the same text.
+#ifndef LUMO_SHARED_UTF8_H_
+#define LUMO_SHARED_UTF8_H_
+
+#include <string>
+
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// Code points of the text. An ill-formed sequence becomes one U+FFFD and decoding resumes
+// at the first byte that could not belong to it; overlong forms, surrogates and values
+// above U+10FFFF are ill-formed. The end of the text counts as a byte that continues nothing.
+std::u32string DecodeUtf8(const std::string& text);
+
+#endif  // LUMO_SHARED_UTF8_H_
