@@ -144,6 +144,8 @@ void WriteOut(const std::string& dir, const FontFile& file) {
     Fail("cannot write " + path);
 }
 
+void Generate(FT_Library library, const Options& options);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +163,17 @@ int main(int argc, char** argv) {
 
   FT_Library library;
   if (FT_Init_FreeType(&library) != 0) Fail("cannot start FreeType");
+  Generate(library, options);
+  FT_Done_FreeType(library);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("fontgen: %.2f s\n", seconds);
+  return 0;
+}
+
+namespace {
+
+void Generate(FT_Library library, const Options& options) {
   iconv_t cd = iconv_open("UTF-32LE", "CP936");
   if (cd == reinterpret_cast<iconv_t>(-1)) Fail("no CP936 conversion");
 
@@ -200,12 +213,10 @@ int main(int argc, char** argv) {
     }
   }
   iconv_close(cd);
-  FT_Done_FreeType(library);
 
   for (const FontFile* file : {&hzk, &ziku, &hzk32}) WriteOut(options.out_dir, *file);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("fontgen: %ld records drawn, %ld characters missing from the fonts, %.2f s\n", drawn,
-              missing, seconds);
-  return 0;
+  std::printf("fontgen: %ld records drawn, %ld records left empty (character not in the font)\n",
+              drawn, missing);
 }
+
+}  // namespace

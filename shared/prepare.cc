@@ -84,7 +84,9 @@ size_t InsertionSplit(const TargetProfile& profile, const MarkerFamily& family,
 }
 
 // Rewrites the first marker of the family still in the text. False when the family is done:
-// no marker left, a marker at position 0, or a marker whose string has no closing quote.
+// no marker left, a marker at position 0, or a marker whose string is not closed on its own
+// line. A C string cannot span lines, so a quote on a later line belongs to other code (or to
+// an array inserted before); taking it would swallow that text into the marker string.
 //
 // The loop over a family always ends: every step consumes the quote that follows the first
 // marker, and a replacement (stem, digits, comma, name) never forms a new '("'.
@@ -94,8 +96,8 @@ bool RewriteFirstMarker(const TargetProfile& profile, const MarkerFamily& family
   const size_t marker = text->find(family.marker[spelling]);
   if (marker == npos || marker == 0) return false;
   const size_t open_quote = text->find('"', marker);
-  const size_t close_quote = text->find('"', open_quote + 1);
-  if (close_quote == npos) return false;
+  const size_t close_quote = text->find_first_of("\"\r\n", open_quote + 1);
+  if (close_quote == npos || (*text)[close_quote] != '"') return false;
 
   const std::string body = text->substr(open_quote + 1, close_quote - open_quote - 1);
   const int n = static_cast<int>(body.size());

@@ -155,6 +155,18 @@ TEST_F(Prepare, UnclosedStringEndsItsFamilyAndLeavesTheMarker) {
   EXPECT_NE(out.find("draw_hanzi_12(\"\xC4\xE3); }"), std::string::npos);
   EXPECT_NE(out.find("draw_hanzi_16(2,hz16_C4E3BAC3);"), std::string::npos);
   EXPECT_EQ(out.find("hz12_"), std::string::npos);
+  // A quote on a later line does not close it: the string would swallow the code between
+  // (and, family after family, the arrays inserted there).
+  for (const char* line_end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(line_end));
+    const std::string program = std::string("#include \"CH32V103.h\"\nint main() {") +
+                                u8" draw_hanzi_16(\"你);" + line_end + "  puts(\"x\");" +
+                                line_end + u8" draw_hanzi_12(\"好\"); }";
+    const std::string gbk = Run(kCh32v103Profile, program);
+    EXPECT_NE(gbk.find(std::string("draw_hanzi_16(\"\xC4\xE3);") + line_end + "  puts(\"x\");"),
+              std::string::npos);
+    EXPECT_NE(gbk.find("draw_hanzi_12(1,hz12_BAC3);"), std::string::npos);
+  }
 }
 
 TEST_F(Prepare, MissingBoardHeaderKeepsTheProgramWhole) {

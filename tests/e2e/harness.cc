@@ -1,0 +1,124 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+
+const char* Name(Platform platform) {
+  return platform == Platform::kLinux ? "linux" : "windows";
+}
+
+Outcome Run(const std::vector<std::string>& argv, const fs::path& folder,
+            std::chrono::milliseconds limit) {
+  Outcome outcome;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    setpgid(0, 0);
+    dup2(fds[1], 1);
+    dup2(fds[1], 2);
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  char chunk[65536];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      outcome.timed_out = true;
+      break;
+    }
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    const ssize_t got = read(fds[0], chunk, sizeof chunk);
+    if (got <= 0) break;  // every writer has closed: the program and its children are done
+    outcome.output.append(chunk, static_cast<size_t>(got));
+  }
+  close(fds[0]);
+  if (outcome.timed_out) kill(-pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!outcome.timed_out && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  return outcome;
+}
+
+std::string WithoutCarriageReturns(const std::string& text) {
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) plain += text[i];
+  return plain;
+}
+
+fs::path DistFolder(Platform platform) {
+  const char* dist = std::getenv("LUMO_DIST");
+  const fs::path root = dist ? fs::path(dist) : fs::path(LUMO_SOURCE_DIR) / "dist";
+  return root / (platform == Platform::kLinux ? "linux-x86_64" : "windows-x86_64");
+}
+
+ToolFolder::ToolFolder(Platform platform, const std::string& name) : platform_(platform) {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (;;) {
+    root_ = fs::temp_directory_path() / ("lumo-e2e-" + std::to_string(random() % 1000000000));
+    if (fs::create_directory(root_)) break;
+  }
+  path_ = root_ / name;
+  fs::create_directories(path_);
+  fs::copy(DistFolder(platform), path_, fs::copy_options::recursive);
+}
+
+ToolFolder::~ToolFolder() {
+  std::error_code ignored;
+  fs::remove_all(root_, ignored);
+}
+
+Outcome ToolFolder::RunProgram(const std::string& program, const std::vector<std::string>& args,
+                               std::chrono::milliseconds limit) const {
+  std::vector<std::string> argv;
+  if (platform_ == Platform::kWindows) {
+    argv = {"wine", (path_ / (program + ".exe")).string()};
+  } else {
+    argv = {(path_ / program).string()};
+  }
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Run(argv, path_, limit);
+}
+
+void ToolFolder::Write(const std::string& relative, const std::string& bytes) const {
+  const fs::path file = path_ / relative;
+  fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::string ToolFolder::Read(const std::string& relative) const {
+  std::ifstream in(path_ / relative, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace e2e

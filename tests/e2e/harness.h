@@ -1,0 +1,61 @@
+// Running the built programs as the host does: from a fresh tool folder as current folder,
+// the Windows programs under Wine (WINEPREFIX and a running wineserver come from
+// scripts/test), with their output captured and a time limit.
+#ifndef LUMO_TESTS_E2E_HARNESS_H_
+#define LUMO_TESTS_E2E_HARNESS_H_
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+enum class Platform { kLinux, kWindows };
+inline constexpr Platform kPlatforms[] = {Platform::kLinux, Platform::kWindows};
+const char* Name(Platform platform);
+
+struct Outcome {
+  int status = -1;         // exit status; -1 when killed or not started
+  bool timed_out = false;  // killed at the limit, with every process it started
+  std::string output;      // standard output and standard error together
+};
+
+// Runs argv[0] (found through PATH) in folder.
+Outcome Run(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+            std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// Console text with the Windows line ends made plain.
+std::string WithoutCarriageReturns(const std::string& text);
+
+// The tool folder that scripts/build filled for the platform.
+std::filesystem::path DistFolder(Platform platform);
+
+// A scratch tool folder: a copy of the platform's dist folder under the temporary folder,
+// removed again at the end of the test.
+class ToolFolder {
+ public:
+  explicit ToolFolder(Platform platform, const std::string& name = "tools");
+  ~ToolFolder();
+  ToolFolder(const ToolFolder&) = delete;
+  ToolFolder& operator=(const ToolFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  Platform platform() const { return platform_; }
+
+  // Runs one of the folder's programs ("lumoprep", no ending) with the folder as current folder.
+  Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     std::chrono::milliseconds limit = std::chrono::seconds(60)) const;
+
+  void Write(const std::string& relative, const std::string& bytes) const;
+  std::string Read(const std::string& relative) const;
+
+ private:
+  Platform platform_;
+  std::filesystem::path root_;
+  std::filesystem::path path_;
+};
+
+}  // namespace e2e
+
+#endif  // LUMO_TESTS_E2E_HARNESS_H_

@@ -1,0 +1,208 @@
+// lumoprep on both platforms: the same input gives the same bytes, and the arrays carry the
+// records of the generated font files.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+using e2e::Outcome;
+using e2e::Platform;
+using e2e::ToolFolder;
+
+struct Profile {
+  const char* name;
+  const char* user_program;
+  const char* header;  // include line of the board header
+  const char* marker;  // stem of the marker names: <marker>12 ... <marker>32
+  const char* main_line;
+};
+const Profile kProfiles[] = {
+    {"stc8", "lumo/main.c", "#include \"STC8HX.h\"", "show_font", "void setup() {"},
+    {"voice", "asr-mcu/main.c", "#include \"asr.h\"", "draw_hanzi_", "int main() {"},
+    {"ch32v103", "ch32v103/main.cpp", "#include \"CH32V103.h\"", "draw_hanzi_", "int main() {"},
+    {"ch57x", "ch57x/main.c", "#include \"CH57x_common.h\"", "draw_hanzi_", "int main() {"},
+};
+
+// A program the host might write: every marker family, repeats, the five GBK zones.
+std::string Typical(const Profile& p) {
+  const std::string m = p.marker;
+  return std::string("// ") + u8"演示程序\n" + p.header + "\n#include <stdint.h>\n" +
+         "HardwareSerial Serial1; // FreeRTOS CH57X_BLEInit\n" + p.main_line + "\n" +
+         "  " + m + u8"12(\"你好\");\n  " + m + u8"16(\"你好，世界\");\n  " + m +
+         u8"16(\"你好，世界\");\n  " + m + u8"24(\"〇丂郺\");\n  " + m + u8"32(\"校\");\n" +
+         u8"  BadgeDisplay_hzs(\"徽章\");\n  " + m + u8"12(\"\");\n}\n";
+}
+
+// Input no host should write, but that must still come out the same on both platforms.
+std::string Awkward(const Profile& p) {
+  const std::string m = p.marker;
+  return std::string(u8"\uFEFF// 😀 À \uE000 ") + "\xC0\x80\xE4\xBD\xED\xA0\x80\xF4\x90\x80\x80\r\n" +
+         p.header + "\r\n" + p.main_line + "\r\n  " + m + u8"16(\"a你\");\r\n  " + m +
+         u8"12(\"未闭合);\r\n  BadgeDisplay_hzs(\"\xE4\xBD\");\r\n}\r\n\xE4\x41";
+}
+
+std::string NoHeaderNoMain(const Profile& p) {
+  const std::string m = p.marker;
+  return "#include <other.h>\nvoid loop() { " + m + u8"16(\"你好\"); " + m +
+         u8"32(\"好\"); BadgeDisplay_hzs(\"你\"); }\n";
+}
+
+// 200 markers in a program of about 300 KB.
+std::string Large(const Profile& p) {
+  const std::string m = p.marker;
+  std::string text = std::string(p.header) + "\n" + p.main_line + "\n";
+  const char* words[] = {u8"春", u8"夏", u8"秋", u8"冬", u8"东南西北", u8"上下左右"};
+  for (int i = 0; i < 200; ++i) {
+    text += "  " + m + std::to_string(i % 2 ? 16 : 12) + "(\"" + words[i % 6] +
+            std::to_string(i) + "\");\n";
+    text += "  // " + std::string(1400, 'x') + "\n";
+  }
+  return text + "}\n";
+}
+
+// Random programs made of the pieces that the stage reacts to, in random order.
+std::string Random(const Profile& p, std::mt19937* random) {
+  const std::string m = p.marker;
+  const std::vector<std::string> pieces = {
+      p.header, "\n", "#include <a.h>", "int main", "void setup", " ", "\"", "\r\n",
+      m + "12(\"", m + "16(\"", m + "24(\"", m + "32(\"", "BadgeDisplay_hzs(\"", "\");",
+      u8"你", u8"好", u8"，", u8"〇", u8"丂", u8"郺", u8"😀", "ab", "\xE4", "\xBD\xA0",
+      "HardwareSerial", "FreeRTOS", "CH57X_BLEInit", "STC8HX.h", "CH32V103.h", "CH57x_common.h"};
+  std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> length(1, 120);
+  std::string text;
+  for (int i = length(*random); i > 0; --i) text += pieces[pick(*random)];
+  return text;
+}
+
+struct RunResult {
+  Outcome outcome;
+  std::string program;
+};
+
+// Writes the user program fresh, as the host does before every run, and prepares it.
+RunResult Prepare(const ToolFolder& folder, const Profile& p, const std::string& utf8) {
+  folder.Write(p.user_program, utf8);
+  std::string path = p.user_program;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  RunResult result{folder.RunProgram("lumoprep", {p.name, path}), ""};
+  result.outcome.output = e2e::WithoutCarriageReturns(result.outcome.output);
+  result.program = folder.Read(p.user_program);
+  return result;
+}
+
+TEST(Lumoprep, BothPlatformsWriteTheSameBytes) {
+  std::mt19937 random(20261221);
+  const ToolFolder linux_folder(Platform::kLinux), windows_folder(Platform::kWindows);
+  for (const Profile& p : kProfiles) {
+    std::vector<std::pair<std::string, std::string>> inputs = {
+        {"typical", Typical(p)}, {"awkward", Awkward(p)}, {"no header", NoHeaderNoMain(p)},
+        {"large", Large(p)}};
+    for (int i = 0; i < 8; ++i) inputs.push_back({"random " + std::to_string(i), Random(p, &random)});
+    for (const auto& [what, utf8] : inputs) {
+      SCOPED_TRACE(std::string(p.name) + ", " + what);
+      const RunResult linux_run = Prepare(linux_folder, p, utf8);
+      const RunResult windows_run = Prepare(windows_folder, p, utf8);
+      ASSERT_EQ(linux_run.outcome.status, 0) << linux_run.outcome.output;
+      ASSERT_EQ(windows_run.outcome.status, 0) << windows_run.outcome.output;
+      EXPECT_EQ(linux_run.outcome.output, windows_run.outcome.output);
+      EXPECT_TRUE(linux_run.program == windows_run.program)
+          << "outputs differ; sizes " << linux_run.program.size() << " and "
+          << windows_run.program.size();
+    }
+  }
+}
+
+// The bytes of the entries "0xHH," that follow the array's opening.
+std::string ArrayBytes(const std::string& program, const std::string& opening) {
+  std::string bytes;
+  size_t at = program.find(opening);
+  if (at == std::string::npos) return bytes;
+  for (at += opening.size(); program.compare(at, 2, "0x") == 0; at += 5)
+    bytes += static_cast<char>(std::stoi(program.substr(at + 2, 2), nullptr, 16));
+  return bytes;
+}
+
+TEST(Lumoprep, ArraysCarryTheRecordsOfTheShippedFonts) {
+  for (Platform platform : e2e::kPlatforms) {
+    SCOPED_TRACE(e2e::Name(platform));
+    const ToolFolder folder(platform);
+    const Profile& stc8 = kProfiles[0];
+    const RunResult run = Prepare(folder, stc8, Typical(stc8));
+    ASSERT_EQ(run.outcome.status, 0) << run.outcome.output;
+    EXPECT_NE(run.program.find("show_font12(2,hz12_C4E3BAC3);"), std::string::npos);
+    EXPECT_NE(run.program.find("show_font16(5,hz16_C4E3BAC3A3ACCAC0BDE7);\n"
+                               "  show_font16(5,hz16_C4E3BAC3A3ACCAC0BDE7);"),
+              std::string::npos);
+    EXPECT_EQ(run.program.find("#define _STC8\n"), 0u);
+
+    // The record of ni at 16 px is drawn, and the array holds exactly the file's bytes.
+    const std::string ziku = folder.Read("ziku3.bin");
+    const std::string ni16 = ziku.substr(1230046, 32);
+    EXPECT_NE(ni16, std::string(32, '\0'));
+    const std::string array = ArrayBytes(run.program, "code unsigned char hz16_C4E3BAC3A3ACCAC0BDE7[160]={");
+    ASSERT_EQ(array.size(), 160u);
+    EXPECT_EQ(array.substr(0, 32), ni16);
+    EXPECT_EQ(array.substr(64, 32), ziku.substr(1140926, 32));  // the full-width comma
+  }
+}
+
+TEST(Lumoprep, FeatureWordPositions) {
+  for (Platform platform : e2e::kPlatforms) {
+    SCOPED_TRACE(e2e::Name(platform));
+    const ToolFolder folder(platform);
+    const RunResult ch32 =
+        Prepare(folder, kProfiles[2], u8"// 你\nFreeRTOS; int main(){ draw_hanzi_16(\"好\"); }");
+    EXPECT_EQ(ch32.outcome.output, "HardwareSerial -1\nFreeRTOS 6\n");
+    const RunResult ch57 = Prepare(folder, kProfiles[3], "void f(){ CH57X_BLEInit(); }");
+    EXPECT_EQ(ch57.outcome.output, "CH57X_BLEInit 10\n");
+    EXPECT_EQ(Prepare(folder, kProfiles[0], "HardwareSerial").outcome.output, "");
+  }
+}
+
+TEST(Lumoprep, BadArgumentsAndMissingFile) {
+  for (Platform platform : e2e::kPlatforms) {
+    SCOPED_TRACE(e2e::Name(platform));
+    ToolFolder folder(platform);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"stc8"}, {"avr", "main.c"}, {"stc8", "a", "b"}}) {
+      const Outcome outcome = folder.RunProgram("lumoprep", args);
+      EXPECT_EQ(outcome.status, 2);
+      EXPECT_NE(outcome.output.find("usage: lumoprep stc8|voice|ch32v103|ch57x FILE"),
+                std::string::npos);
+    }
+    const Outcome missing = folder.RunProgram("lumoprep", {"voice", "asr-mcu\\main.c"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.output.find("cannot read"), std::string::npos);
+  }
+}
+
+TEST(FontFiles, SizesRegionsAndEmptyCells) {
+  ToolFolder folder(Platform::kLinux);
+  const std::string hzk = folder.Read("hzk.bin");
+  const std::string ziku = folder.Read("ziku3.bin");
+  const std::string hzk32 = folder.Read("HZK32");
+  EXPECT_EQ(hzk.size(), 529452u);
+  EXPECT_EQ(ziku.size(), 3636302u);
+  EXPECT_EQ(hzk32.size(), 1131008u);
+  // The record of ni in every file and region is drawn.
+  struct {
+    const std::string& file;
+    size_t offset, bytes;
+  } const ni[] = {{hzk, 285120, 22}, {ziku, 677070, 24}, {ziku, 1230046, 32},
+                  {ziku, 2263838, 72}, {hzk32, 429568, 128}};
+  for (const auto& r : ni) EXPECT_NE(r.file.substr(r.offset, r.bytes), std::string(r.bytes, '\0'));
+  // Nothing before the first region; the unused trail 0x7F of the GBK grid stays empty;
+  // the last region ends with the file.
+  EXPECT_EQ(ziku.substr(0, 605454), std::string(605454, '\0'));
+  EXPECT_EQ(hzk.substr(22 * 0x3F, 22), std::string(22, '\0'));
+  EXPECT_EQ(2048990u + 22046u * 72, ziku.size());
+}
+
+}  // namespace
