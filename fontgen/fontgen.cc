@@ -43,12 +43,10 @@ struct Options {
 // A face at one pixel size, with the offset that centres the ink of full hanzi in the cell.
 class CellFace {
  public:
-  CellFace(FT_Library library, const std::string& file, const char* family, int pixels,
-           int cell)
+  CellFace(FT_Library library, const std::string& file, const char* family, int pixels, int cell)
       : cell_(cell) {
     for (FT_Long index = 0;; ++index) {
-      if (FT_New_Face(library, file.c_str(), index, &face_) != 0)
-        Fail("cannot open font " + file);
+      if (FT_New_Face(library, file.c_str(), index, &face_) != 0) Fail("cannot open font " + file);
       if (!family || std::strcmp(face_->family_name, family) == 0) break;
       const FT_Long faces = face_->num_faces;
       FT_Done_Face(face_);
@@ -75,8 +73,9 @@ class CellFace {
         const int x = dx_ + slot->bitmap_left + static_cast<int>(col);
         if (x < 0 || y < 0 || x >= cell_ || y >= cell_) continue;
         const unsigned char* line = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
-        const bool on = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (line[col / 8] >> (7 - col % 8)) & 1
-                                                                : line[col] >= 128;
+        const bool on = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                            ? (line[col / 8] >> (7 - col % 8)) & 1
+                            : line[col] >= 128;
         if (on) (*cell)[static_cast<size_t>(y) * cell_ + x] = 1;
       }
     }
@@ -153,11 +152,16 @@ int main(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--bitmap12" && i + 1 < argc) options.bitmap12 = argv[++i];
-    else if (arg == "--bitmap16" && i + 1 < argc) options.bitmap16 = argv[++i];
-    else if (arg == "--outline" && i + 1 < argc) options.outline = argv[++i];
-    else if (options.out_dir.empty() && arg[0] != '-') options.out_dir = arg;
-    else Fail("usage: fontgen OUTDIR [--bitmap12 FILE] [--bitmap16 FILE] [--outline FILE]");
+    if (arg == "--bitmap12" && i + 1 < argc)
+      options.bitmap12 = argv[++i];
+    else if (arg == "--bitmap16" && i + 1 < argc)
+      options.bitmap16 = argv[++i];
+    else if (arg == "--outline" && i + 1 < argc)
+      options.outline = argv[++i];
+    else if (options.out_dir.empty() && arg[0] != '-')
+      options.out_dir = arg;
+    else
+      Fail("usage: fontgen OUTDIR [--bitmap12 FILE] [--bitmap16 FILE] [--outline FILE]");
   }
   if (options.out_dir.empty()) Fail("usage: fontgen OUTDIR");
 

@@ -61,8 +61,8 @@ int HexEncode(const unsigned char* bytes, char* out, int count) {
   return count;
 }
 
-std::string GlyphArray(const GlyphDialect& dialect, const GlyphSize& size,
-                       const std::string& name, const unsigned char* bytes, int n) {
+std::string GlyphArray(const GlyphDialect& dialect, const GlyphSize& size, const std::string& name,
+                       const unsigned char* bytes, int n) {
   const int pairs = n > 0 ? n / 2 : 0;
   std::string out;
   out.reserve(64 + name.size() + static_cast<size_t>(pairs) * size.record_bytes * 5);
@@ -97,23 +97,23 @@ std::string GlyphArray(const GlyphDialect& dialect, const GlyphSize& size,
   return out;
 }
 
-std::string GlyphArray11(const GlyphDialect& d, const std::string& name,
-                         const unsigned char* bytes, int n) {
+std::string GlyphArray11(const GlyphDialect& d, const std::string& name, const unsigned char* bytes,
+                         int n) {
   return GlyphArray(d, kGlyphSizes[0], name, bytes, n);
 }
-std::string GlyphArray12(const GlyphDialect& d, const std::string& name,
-                         const unsigned char* bytes, int n) {
+std::string GlyphArray12(const GlyphDialect& d, const std::string& name, const unsigned char* bytes,
+                         int n) {
   return GlyphArray(d, kGlyphSizes[1], name, bytes, n);
 }
-std::string GlyphArray16(const GlyphDialect& d, const std::string& name,
-                         const unsigned char* bytes, int n) {
+std::string GlyphArray16(const GlyphDialect& d, const std::string& name, const unsigned char* bytes,
+                         int n) {
   return GlyphArray(d, kGlyphSizes[2], name, bytes, n);
 }
-std::string GlyphArray24(const GlyphDialect& d, const std::string& name,
-                         const unsigned char* bytes, int n) {
+std::string GlyphArray24(const GlyphDialect& d, const std::string& name, const unsigned char* bytes,
+                         int n) {
   return GlyphArray(d, kGlyphSizes[3], name, bytes, n);
 }
-std::string GlyphArray32(const GlyphDialect& d, const std::string& name,
-                         const unsigned char* bytes, int n) {
+std::string GlyphArray32(const GlyphDialect& d, const std::string& name, const unsigned char* bytes,
+                         int n) {
   return GlyphArray(d, kGlyphSizes[4], name, bytes, n);
 }

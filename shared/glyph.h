@@ -31,12 +31,12 @@ enum class RecordOrder {
 
 // One glyph size: where its records live and how many array elements a text byte declares.
 struct GlyphSize {
-  int size;                 // 11, 12, 16, 24 or 32
-  const char* font_file;    // opened by bare name, relative to the current folder
+  int size;               // 11, 12, 16, 24 or 32
+  const char* font_file;  // opened by bare name, relative to the current folder
   RecordOrder order;
-  int record_bytes;         // bytes of one record
-  long region_start;        // byte where the records begin
-  int elements_per_byte;    // k: the array declares k * n elements for n text bytes
+  int record_bytes;       // bytes of one record
+  long region_start;      // byte where the records begin
+  int elements_per_byte;  // k: the array declares k * n elements for n text bytes
 };
 
 extern const GlyphSize kGlyphSizes[5];  // 11, 12, 16, 24, 32 in this order
@@ -52,18 +52,18 @@ int HexEncode(const unsigned char* bytes, char* out, int count);
 // The glyph array text for the n GBK bytes of a marker text. A record that does not exist
 // (no record for the pair, a font file that cannot be opened, a record wholly or partly past
 // the end of the file) is written as record_bytes zeros, so every later record keeps its place.
-std::string GlyphArray(const GlyphDialect& dialect, const GlyphSize& size,
-                       const std::string& name, const unsigned char* bytes, int n);
+std::string GlyphArray(const GlyphDialect& dialect, const GlyphSize& size, const std::string& name,
+                       const unsigned char* bytes, int n);
 
-std::string GlyphArray11(const GlyphDialect& d, const std::string& name,
-                         const unsigned char* bytes, int n);
-std::string GlyphArray12(const GlyphDialect& d, const std::string& name,
-                         const unsigned char* bytes, int n);
-std::string GlyphArray16(const GlyphDialect& d, const std::string& name,
-                         const unsigned char* bytes, int n);
-std::string GlyphArray24(const GlyphDialect& d, const std::string& name,
-                         const unsigned char* bytes, int n);
-std::string GlyphArray32(const GlyphDialect& d, const std::string& name,
-                         const unsigned char* bytes, int n);
+std::string GlyphArray11(const GlyphDialect& d, const std::string& name, const unsigned char* bytes,
+                         int n);
+std::string GlyphArray12(const GlyphDialect& d, const std::string& name, const unsigned char* bytes,
+                         int n);
+std::string GlyphArray16(const GlyphDialect& d, const std::string& name, const unsigned char* bytes,
+                         int n);
+std::string GlyphArray24(const GlyphDialect& d, const std::string& name, const unsigned char* bytes,
+                         int n);
+std::string GlyphArray32(const GlyphDialect& d, const std::string& name, const unsigned char* bytes,
+                         int n);
 
 #endif  // LUMO_SHARED_GLYPH_H_

@@ -62,11 +62,10 @@ TEST_F(GlyphFonts, OffsetsAndRecordsOfSingleCharacters) {
       const GlyphDialect& dialect;
       long long offset;
     } const lookups[] = {
-        {11, kStc8Glyphs, c.hzk},       {11, kRiscvGlyphs, c.hzk},
-        {12, kStc8Glyphs, c.five12},    {16, kStc8Glyphs, c.five16},
-        {24, kStc8Glyphs, c.five24},    {12, kRiscvGlyphs, c.hanzi12},
-        {16, kRiscvGlyphs, hanzi16},    {24, kRiscvGlyphs, hanzi24},
-        {32, kStc8Glyphs, c.hzk32},     {32, kRiscvGlyphs, c.hzk32},
+        {11, kStc8Glyphs, c.hzk},    {11, kRiscvGlyphs, c.hzk},   {12, kStc8Glyphs, c.five12},
+        {16, kStc8Glyphs, c.five16}, {24, kStc8Glyphs, c.five24}, {12, kRiscvGlyphs, c.hanzi12},
+        {16, kRiscvGlyphs, hanzi16}, {24, kRiscvGlyphs, hanzi24}, {32, kStc8Glyphs, c.hzk32},
+        {32, kRiscvGlyphs, c.hzk32},
     };
     for (const auto& l : lookups) {
       SCOPED_TRACE("size " + std::to_string(l.size) + " " + l.dialect.declaration_prefix);
@@ -97,9 +96,9 @@ TEST_F(GlyphFonts, ArrayTextOfTheFiveEmitters) {
   // but yields only the whole pairs.
   EXPECT_EQ(GlyphArray12(kRiscvGlyphs, "hz12_", Bytes(""), 0), "const uint8_t hz12_[0]={};");
   const std::string five = "\xC4\xE3\xBA\xC3\xC4";
-  EXPECT_EQ(GlyphArray12(kStc8Glyphs, "c", Bytes(five), 5),
-            "code unsigned char c[60]={" + FixtureEntries(677070, 24) +
-                FixtureEntries(653742, 24) + "};");
+  EXPECT_EQ(GlyphArray12(kStc8Glyphs, "c", Bytes(five), 5), "code unsigned char c[60]={" +
+                                                                FixtureEntries(677070, 24) +
+                                                                FixtureEntries(653742, 24) + "};");
 }
 
 TEST(FiveZone, UnusedTrail7FLandsOnTheRecordOf80) {

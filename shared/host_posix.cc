@@ -58,7 +58,8 @@ std::string Utf8ToGbk(const std::string& utf8) {
       out += static_cast<char>(c);
       continue;
     }
-    const bool convertible = c <= 0xFFFF && c != kReplacementCharacter && !(c >= 0xE000 && c <= 0xF8FF);
+    const bool convertible =
+        c <= 0xFFFF && c != kReplacementCharacter && !(c >= 0xE000 && c <= 0xF8FF);
     const uint16_t gbk = convertible ? GbkOf(c) : 0;
     if (gbk == 0) {
       out += '?';

@@ -13,8 +13,8 @@ std::string Utf8ToGbk(const std::string& utf8) {
   // Three zero bytes behind the text: a sequence cut off by the end of the text then ends
   // at a byte that continues nothing, and the decoder cannot swallow the text's last bytes.
   const std::string input = utf8 + std::string(3, '\0');
-  const int wide_size = MultiByteToWideChar(CP_UTF8, 0, input.data(), static_cast<int>(input.size()),
-                                            nullptr, 0);
+  const int wide_size =
+      MultiByteToWideChar(CP_UTF8, 0, input.data(), static_cast<int>(input.size()), nullptr, 0);
   if (wide_size < 3) return std::string();
   std::wstring wide(static_cast<size_t>(wide_size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, input.data(), static_cast<int>(input.size()), &wide[0],

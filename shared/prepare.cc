@@ -6,8 +6,7 @@
 
 namespace {
 
-using Emitter = std::string (*)(const GlyphDialect&, const std::string&, const unsigned char*,
-                                int);
+using Emitter = std::string (*)(const GlyphDialect&, const std::string&, const unsigned char*, int);
 
 // One family of marker calls. Index 0 of the spelled columns is MarkerNaming::kShowFont,
 // index 1 kDrawHanzi. The call stem is the tail of the marker that the rewrite keeps.
@@ -21,15 +20,26 @@ struct MarkerFamily {
 
 // Processed in this order.
 const MarkerFamily kMarkerFamilies[] = {
-    {{"BadgeDisplay_hzs(\"", "BadgeDisplay_hzs(\""}, {"hzs(", "hzs("}, "hz11_", GlyphArray11,
-     true},
-    {{"show_font12(\"", "draw_hanzi_12(\""}, {"font12(", "hanzi_12("}, "hz12_", GlyphArray12,
+    {{"BadgeDisplay_hzs(\"", "BadgeDisplay_hzs(\""}, {"hzs(", "hzs("}, "hz11_", GlyphArray11, true},
+    {{"show_font12(\"", "draw_hanzi_12(\""},
+     {"font12(", "hanzi_12("},
+     "hz12_",
+     GlyphArray12,
      false},
-    {{"show_font16(\"", "draw_hanzi_16(\""}, {"font16(", "hanzi_16("}, "hz16_", GlyphArray16,
+    {{"show_font16(\"", "draw_hanzi_16(\""},
+     {"font16(", "hanzi_16("},
+     "hz16_",
+     GlyphArray16,
      false},
-    {{"show_font24(\"", "draw_hanzi_24(\""}, {"font24(", "hanzi_24("}, "hz24_", GlyphArray24,
+    {{"show_font24(\"", "draw_hanzi_24(\""},
+     {"font24(", "hanzi_24("},
+     "hz24_",
+     GlyphArray24,
      false},
-    {{"show_font32(\"", "draw_hanzi_32(\""}, {"font32(", "hanzi_32("}, "hz32_", GlyphArray32,
+    {{"show_font32(\"", "draw_hanzi_32(\""},
+     {"font32(", "hanzi_32("},
+     "hz32_",
+     GlyphArray32,
      false},
 };
 

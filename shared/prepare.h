@@ -19,34 +19,58 @@ enum class ArrayPlacement {
 
 // The constants of the preparation stage for one board family.
 struct TargetProfile {
-  const char* name;          // as lumoprep takes it
-  const char* user_program;  // relative to the tool folder
-  const char* prefix;        // put in front of the converted text
+  const char* name;                          // as lumoprep takes it
+  const char* user_program;                  // relative to the tool folder
+  const char* prefix;                        // put in front of the converted text
   std::array<const char*, 2> feature_words;  // nullptr where unused
   MarkerNaming naming;
   const char* size11_end_anchor;
   ArrayPlacement placement;
-  const char* header;        // kAfterHeader: the board header's name
-  int header_split_offset;   // kAfterHeader: from the header name's start to the next line
+  const char* header;       // kAfterHeader: the board header's name
+  int header_split_offset;  // kAfterHeader: from the header name's start to the next line
   GlyphDialect glyphs;
 };
 
-inline constexpr TargetProfile kStc8Profile{
-    "stc8",          "lumo\\main.c", "#define _STC8\n",          {nullptr, nullptr},
-    MarkerNaming::kShowFont,  "void setup", ArrayPlacement::kAfterHeader, "STC8HX.h", 10,
-    kStc8Glyphs};
-inline constexpr TargetProfile kVoiceProfile{
-    "voice",         "asr-mcu\\main.c", "",                      {nullptr, nullptr},
-    MarkerNaming::kDrawHanzi, "int main",   ArrayPlacement::kBeforeMain,  nullptr,    0,
-    kRiscvGlyphs};
-inline constexpr TargetProfile kCh32v103Profile{
-    "ch32v103",      "ch32v103\\main.cpp", "",          {"HardwareSerial", "FreeRTOS"},
-    MarkerNaming::kDrawHanzi, "int main",   ArrayPlacement::kAfterHeader, "CH32V103.h", 12,
-    kRiscvGlyphs};
-inline constexpr TargetProfile kCh57xProfile{
-    "ch57x",         "ch57x\\main.c", "",                         {"CH57X_BLEInit", nullptr},
-    MarkerNaming::kDrawHanzi, "int main",   ArrayPlacement::kAfterHeader, "CH57x_common.h", 16,
-    kRiscvGlyphs};
+inline constexpr TargetProfile kStc8Profile{"stc8",
+                                            "lumo\\main.c",
+                                            "#define _STC8\n",
+                                            {nullptr, nullptr},
+                                            MarkerNaming::kShowFont,
+                                            "void setup",
+                                            ArrayPlacement::kAfterHeader,
+                                            "STC8HX.h",
+                                            10,
+                                            kStc8Glyphs};
+inline constexpr TargetProfile kVoiceProfile{"voice",
+                                             "asr-mcu\\main.c",
+                                             "",
+                                             {nullptr, nullptr},
+                                             MarkerNaming::kDrawHanzi,
+                                             "int main",
+                                             ArrayPlacement::kBeforeMain,
+                                             nullptr,
+                                             0,
+                                             kRiscvGlyphs};
+inline constexpr TargetProfile kCh32v103Profile{"ch32v103",
+                                                "ch32v103\\main.cpp",
+                                                "",
+                                                {"HardwareSerial", "FreeRTOS"},
+                                                MarkerNaming::kDrawHanzi,
+                                                "int main",
+                                                ArrayPlacement::kAfterHeader,
+                                                "CH32V103.h",
+                                                12,
+                                                kRiscvGlyphs};
+inline constexpr TargetProfile kCh57xProfile{"ch57x",
+                                             "ch57x\\main.c",
+                                             "",
+                                             {"CH57X_BLEInit", nullptr},
+                                             MarkerNaming::kDrawHanzi,
+                                             "int main",
+                                             ArrayPlacement::kAfterHeader,
+                                             "CH57x_common.h",
+                                             16,
+                                             kRiscvGlyphs};
 
 inline constexpr const TargetProfile* kTargetProfiles[] = {&kStc8Profile, &kVoiceProfile,
                                                            &kCh32v103Profile, &kCh57xProfile};

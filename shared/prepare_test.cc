@@ -40,9 +40,8 @@ class Prepare : public ::testing::Test {
 };
 
 const std::string kNiHao = "\xC4\xE3\xBA\xC3";  // GBK of the two characters below
-const std::string kNiHao16Stc8 =
-    "code unsigned char hz16_C4E3BAC3[64]={" + FixtureEntries(1230046, 32) +
-    FixtureEntries(1198942, 32) + "};";
+const std::string kNiHao16Stc8 = "code unsigned char hz16_C4E3BAC3[64]={" +
+                                 FixtureEntries(1230046, 32) + FixtureEntries(1198942, 32) + "};";
 const std::string kNiHao16Riscv = "const uint8_t hz16_C4E3BAC3[64]={" +
                                   FixtureEntries(1230046, 32) + FixtureEntries(1198942, 32) + "};";
 
@@ -55,7 +54,8 @@ TEST_F(Prepare, Stc8CallRewrittenAndArrayAfterTheBoardHeader) {
 }
 
 TEST_F(Prepare, VoiceArrayGoesRightBeforeMain) {
-  const std::string out = Run(kVoiceProfile, u8"#include \"a.h\"\nint main() { draw_hanzi_16(\"你好\"); }\n");
+  const std::string out =
+      Run(kVoiceProfile, u8"#include \"a.h\"\nint main() { draw_hanzi_16(\"你好\"); }\n");
   EXPECT_EQ(out, "#include \"a.h\"\n\n" + kNiHao16Riscv +
                      "\nint main() { draw_hanzi_16(2,hz16_C4E3BAC3); }\n");
 }
@@ -90,20 +90,24 @@ TEST_F(Prepare, EmptyLiteralAndMarkerAtTheVeryStart) {
             "void f(){ show_font12(0,hz12_); }\n");
   // Position 0 ends the family at once; later calls of it stay as they are too.
   const std::string at_start = u8"draw_hanzi_16(\"你\"); int main(){ draw_hanzi_16(\"好\"); }";
-  EXPECT_EQ(Run(kVoiceProfile, at_start), "draw_hanzi_16(\"\xC4\xE3\"); int main(){ draw_hanzi_16(\"\xBA\xC3\"); }");
+  EXPECT_EQ(Run(kVoiceProfile, at_start),
+            "draw_hanzi_16(\"\xC4\xE3\"); int main(){ draw_hanzi_16(\"\xBA\xC3\"); }");
 }
 
 TEST_F(Prepare, BadgeMarkersKeepWhatStandsBeforeTheFirstInclude) {
   const std::string out = Run(kStc8Profile,
                               "// badge\n#include <STC8HX.h>\n"
                               u8"void setup() { BadgeDisplay_hzs(\"你\"); }\n");
-  EXPECT_EQ(out, "#define _STC8\n// badge\n#include <STC8HX.h>\n\ncode unsigned char hz11_C4E3[22]={" +
-                     FixtureEntries(285120, 22) +
-                     "};\nvoid setup() { BadgeDisplay_hzs(1,hz11_C4E3); }\n");
+  EXPECT_EQ(out,
+            "#define _STC8\n// badge\n#include <STC8HX.h>\n\ncode unsigned char hz11_C4E3[22]={" +
+                FixtureEntries(285120, 22) +
+                "};\nvoid setup() { BadgeDisplay_hzs(1,hz11_C4E3); }\n");
   // Without the end anchor the array goes right before the first #include.
-  const std::string no_anchor = Run(kCh57xProfile, u8"// x\n#include <CH57x_common.h>\nvoid f() { BadgeDisplay_hzs(\"你\"); }\n");
-  EXPECT_EQ(no_anchor, "// x\n\nconst uint8_t hz11_C4E3[22]={" + FixtureEntries(285120, 22) +
-                           "};\n#include <CH57x_common.h>\nvoid f() { BadgeDisplay_hzs(1,hz11_C4E3); }\n");
+  const std::string no_anchor = Run(
+      kCh57xProfile, u8"// x\n#include <CH57x_common.h>\nvoid f() { BadgeDisplay_hzs(\"你\"); }\n");
+  EXPECT_EQ(no_anchor,
+            "// x\n\nconst uint8_t hz11_C4E3[22]={" + FixtureEntries(285120, 22) +
+                "};\n#include <CH57x_common.h>\nvoid f() { BadgeDisplay_hzs(1,hz11_C4E3); }\n");
 }
 
 TEST_F(Prepare, OrderOfSeveralArrays) {
@@ -127,8 +131,8 @@ TEST_F(Prepare, OrderOfSeveralArrays) {
   EXPECT_LT(at("hz11_B1FB"), out.find("void setup"));
   EXPECT_LT(at("hz12_BCD7"), at("hz11_BCD7"));
 
-  const std::string voice = Run(kVoiceProfile,
-                                u8"int x;\nint main() { draw_hanzi_24(\"甲\"); draw_hanzi_24(\"乙\"); }\n");
+  const std::string voice = Run(
+      kVoiceProfile, u8"int x;\nint main() { draw_hanzi_24(\"甲\"); draw_hanzi_24(\"乙\"); }\n");
   EXPECT_LT(voice.find("hz24_BCD7["), voice.find("hz24_D2D2["));
   EXPECT_LT(voice.find("hz24_D2D2["), voice.find("int main"));
   EXPECT_EQ(voice.find("int x;\n"), 0u);
@@ -139,9 +143,9 @@ TEST_F(Prepare, NoFixedLimitsOnProgramOrMarkerLength) {
   std::string text;
   for (int i = 0; i < 600; ++i) text += u8"好";
   const std::string padding(400000, ' ');
-  const std::string out = Run(kCh57xProfile, "#include \"CH57x_common.h\"\n" + padding +
-                                                 "int main(){ draw_hanzi_32(\"" + text + "\"); }" +
-                                                 padding + "// end");
+  const std::string out =
+      Run(kCh57xProfile, "#include \"CH57x_common.h\"\n" + padding +
+                             "int main(){ draw_hanzi_32(\"" + text + "\"); }" + padding + "// end");
   std::string hex;
   for (int i = 0; i < 600; ++i) hex += "BAC3";
   EXPECT_NE(out.find("draw_hanzi_32(600,hz32_" + hex + ");"), std::string::npos);
@@ -150,8 +154,8 @@ TEST_F(Prepare, NoFixedLimitsOnProgramOrMarkerLength) {
 }
 
 TEST_F(Prepare, UnclosedStringEndsItsFamilyAndLeavesTheMarker) {
-  const std::string out = Run(kVoiceProfile,
-                              u8"int main() { draw_hanzi_16(\"你好\"); draw_hanzi_12(\"你); }");
+  const std::string out =
+      Run(kVoiceProfile, u8"int main() { draw_hanzi_16(\"你好\"); draw_hanzi_12(\"你); }");
   EXPECT_NE(out.find("draw_hanzi_12(\"\xC4\xE3); }"), std::string::npos);
   EXPECT_NE(out.find("draw_hanzi_16(2,hz16_C4E3BAC3);"), std::string::npos);
   EXPECT_EQ(out.find("hz12_"), std::string::npos);
@@ -160,8 +164,8 @@ TEST_F(Prepare, UnclosedStringEndsItsFamilyAndLeavesTheMarker) {
   for (const char* line_end : {"\n", "\r\n", "\r"}) {
     SCOPED_TRACE(testing::PrintToString(line_end));
     const std::string program = std::string("#include \"CH32V103.h\"\nint main() {") +
-                                u8" draw_hanzi_16(\"你);" + line_end + "  puts(\"x\");" +
-                                line_end + u8" draw_hanzi_12(\"好\"); }";
+                                u8" draw_hanzi_16(\"你);" + line_end + "  puts(\"x\");" + line_end +
+                                u8" draw_hanzi_12(\"好\"); }";
     const std::string gbk = Run(kCh32v103Profile, program);
     EXPECT_NE(gbk.find(std::string("draw_hanzi_16(\"\xC4\xE3);") + line_end + "  puts(\"x\");"),
               std::string::npos);
@@ -171,19 +175,21 @@ TEST_F(Prepare, UnclosedStringEndsItsFamilyAndLeavesTheMarker) {
 
 TEST_F(Prepare, MissingBoardHeaderKeepsTheProgramWhole) {
   // The arrays go after the line of the first #include, or at the start without one.
-  EXPECT_EQ(Run(kCh32v103Profile, u8"#include <other.h>\nint main(){ draw_hanzi_16(\"你好\"); }"),
-            "#include <other.h>\n\n" + kNiHao16Riscv +
-                "\nint main(){ draw_hanzi_16(2,hz16_C4E3BAC3); }");
+  EXPECT_EQ(
+      Run(kCh32v103Profile, u8"#include <other.h>\nint main(){ draw_hanzi_16(\"你好\"); }"),
+      "#include <other.h>\n\n" + kNiHao16Riscv + "\nint main(){ draw_hanzi_16(2,hz16_C4E3BAC3); }");
   EXPECT_EQ(Run(kCh57xProfile, u8"int main(){ draw_hanzi_16(\"你好\"); }"),
             "\n" + kNiHao16Riscv + "\nint main(){ draw_hanzi_16(2,hz16_C4E3BAC3); }");
-  EXPECT_EQ(Run(kCh57xProfile, u8"int main(){ draw_hanzi_16(\"你好\"); }\n#include <x.h>"),
-            "int main(){ draw_hanzi_16(2,hz16_C4E3BAC3); }\n#include <x.h>\n" + kNiHao16Riscv + "\n");
+  EXPECT_EQ(
+      Run(kCh57xProfile, u8"int main(){ draw_hanzi_16(\"你好\"); }\n#include <x.h>"),
+      "int main(){ draw_hanzi_16(2,hz16_C4E3BAC3); }\n#include <x.h>\n" + kNiHao16Riscv + "\n");
 }
 
 TEST_F(Prepare, CrLfLinesWithHeaderInsertion) {
-  EXPECT_EQ(Run(kStc8Profile, u8"#include \"STC8HX.h\"\r\nvoid setup(){show_font16(\"你好\");}\r\n"),
-            "#define _STC8\n#include \"STC8HX.h\"\r\n" + kNiHao16Stc8 +
-                "\n\nvoid setup(){show_font16(2,hz16_C4E3BAC3);}\r\n");
+  EXPECT_EQ(
+      Run(kStc8Profile, u8"#include \"STC8HX.h\"\r\nvoid setup(){show_font16(\"你好\");}\r\n"),
+      "#define _STC8\n#include \"STC8HX.h\"\r\n" + kNiHao16Stc8 +
+          "\n\nvoid setup(){show_font16(2,hz16_C4E3BAC3);}\r\n");
 }
 
 TEST_F(Prepare, FeatureWordPositionsInTheConvertedText) {
@@ -191,7 +197,8 @@ TEST_F(Prepare, FeatureWordPositionsInTheConvertedText) {
   // Each character before the word counts its two GBK bytes; the positions are taken before
   // any marker is rewritten.
   Run(kCh32v103Profile,
-      u8"#include \"CH32V103.h\"\n// 你好\nint main(){ draw_hanzi_16(\"你好\"); HardwareSerial s; }",
+      u8"#include \"CH32V103.h\"\n// 你好\nint main(){ draw_hanzi_16(\"你好\"); HardwareSerial s; "
+      u8"}",
       &prepared);
   EXPECT_EQ(prepared.feature_positions[0], 65);
   EXPECT_EQ(prepared.feature_positions[1], -1);

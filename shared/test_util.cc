@@ -49,16 +49,17 @@ namespace {
 
 void WriteFixture(const char* name, long long size) {
   std::string bytes(static_cast<size_t>(size), '\0');
-  for (long long i = 0; i < size; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(FontFixtureByte(i));
+  for (long long i = 0; i < size; ++i)
+    bytes[static_cast<size_t>(i)] = static_cast<char>(FontFixtureByte(i));
   WriteFile(name, bytes);
 }
 
 }  // namespace
 
 void WriteFontFixtures() {
-  WriteFixture("hzk.bin", 126LL * 191 * 22);             // lead 0x81..0xFE
-  WriteFixture("ziku3.bin", 2048990LL + 22046LL * 72);   // through the size-24 region
-  WriteFixture("HZK32", 94LL * 94 * 128);                // lead 0xA1..0xFE
+  WriteFixture("hzk.bin", 126LL * 191 * 22);            // lead 0x81..0xFE
+  WriteFixture("ziku3.bin", 2048990LL + 22046LL * 72);  // through the size-24 region
+  WriteFixture("HZK32", 94LL * 94 * 128);               // lead 0xA1..0xFE
 }
 
 std::string Entries(const std::string& record_bytes) {
@@ -74,6 +75,7 @@ std::string Entries(const std::string& record_bytes) {
 std::string FixtureEntries(long long offset, int record_bytes) {
   std::string record(static_cast<size_t>(record_bytes), '\0');
   if (offset >= 0)
-    for (int i = 0; i < record_bytes; ++i) record[i] = static_cast<char>(FontFixtureByte(offset + i));
+    for (int i = 0; i < record_bytes; ++i)
+      record[i] = static_cast<char>(FontFixtureByte(offset + i));
   return Entries(record);
 }

@@ -54,7 +54,7 @@ std::u32string DecodeUtf8(const std::string& text) {
       } else {
         value = value << 6 | bits;
         ++i;
-        if (value < 0x20) ok = false;                                     // overlong
+        if (value < 0x20) ok = false;                                      // overlong
         if (value >= (0xD800 >> 6) && value <= (0xDFFF >> 6)) ok = false;  // surrogate
       }
     }

@@ -16,9 +16,7 @@ namespace fs = std::filesystem;
 
 namespace e2e {
 
-const char* Name(Platform platform) {
-  return platform == Platform::kLinux ? "linux" : "windows";
-}
+const char* Name(Platform platform) { return platform == Platform::kLinux ? "linux" : "windows"; }
 
 Outcome Run(const std::vector<std::string>& argv, const fs::path& folder,
             std::chrono::milliseconds limit) {

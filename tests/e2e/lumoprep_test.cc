@@ -32,17 +32,18 @@ const Profile kProfiles[] = {
 std::string Typical(const Profile& p) {
   const std::string m = p.marker;
   return std::string("// ") + u8"演示程序\n" + p.header + "\n#include <stdint.h>\n" +
-         "HardwareSerial Serial1; // FreeRTOS CH57X_BLEInit\n" + p.main_line + "\n" +
-         "  " + m + u8"12(\"你好\");\n  " + m + u8"16(\"你好，世界\");\n  " + m +
-         u8"16(\"你好，世界\");\n  " + m + u8"24(\"〇丂郺\");\n  " + m + u8"32(\"校\");\n" +
+         "HardwareSerial Serial1; // FreeRTOS CH57X_BLEInit\n" + p.main_line + "\n" + "  " + m +
+         u8"12(\"你好\");\n  " + m + u8"16(\"你好，世界\");\n  " + m + u8"16(\"你好，世界\");\n  " +
+         m + u8"24(\"〇丂郺\");\n  " + m + u8"32(\"校\");\n" +
          u8"  BadgeDisplay_hzs(\"徽章\");\n  " + m + u8"12(\"\");\n}\n";
 }
 
 // Input no host should write, but that must still come out the same on both platforms.
 std::string Awkward(const Profile& p) {
   const std::string m = p.marker;
-  return std::string(u8"\uFEFF// 😀 À \uE000 ") + "\xC0\x80\xE4\xBD\xED\xA0\x80\xF4\x90\x80\x80\r\n" +
-         p.header + "\r\n" + p.main_line + "\r\n  " + m + u8"16(\"a你\");\r\n  " + m +
+  return std::string(u8"\uFEFF// 😀 À \uE000 ") +
+         "\xC0\x80\xE4\xBD\xED\xA0\x80\xF4\x90\x80\x80\r\n" + p.header + "\r\n" + p.main_line +
+         "\r\n  " + m + u8"16(\"a你\");\r\n  " + m +
          u8"12(\"未闭合);\r\n  BadgeDisplay_hzs(\"\xE4\xBD\");\r\n}\r\n\xE4\x41";
 }
 
@@ -58,8 +59,8 @@ std::string Large(const Profile& p) {
   std::string text = std::string(p.header) + "\n" + p.main_line + "\n";
   const char* words[] = {u8"春", u8"夏", u8"秋", u8"冬", u8"东南西北", u8"上下左右"};
   for (int i = 0; i < 200; ++i) {
-    text += "  " + m + std::to_string(i % 2 ? 16 : 12) + "(\"" + words[i % 6] +
-            std::to_string(i) + "\");\n";
+    text += "  " + m + std::to_string(i % 2 ? 16 : 12) + "(\"" + words[i % 6] + std::to_string(i) +
+            "\");\n";
     text += "  // " + std::string(1400, 'x') + "\n";
   }
   return text + "}\n";
@@ -68,11 +69,36 @@ std::string Large(const Profile& p) {
 // Random programs made of the pieces that the stage reacts to, in random order.
 std::string Random(const Profile& p, std::mt19937* random) {
   const std::string m = p.marker;
-  const std::vector<std::string> pieces = {
-      p.header, "\n", "#include <a.h>", "int main", "void setup", " ", "\"", "\r\n",
-      m + "12(\"", m + "16(\"", m + "24(\"", m + "32(\"", "BadgeDisplay_hzs(\"", "\");",
-      u8"你", u8"好", u8"，", u8"〇", u8"丂", u8"郺", u8"😀", "ab", "\xE4", "\xBD\xA0",
-      "HardwareSerial", "FreeRTOS", "CH57X_BLEInit", "STC8HX.h", "CH32V103.h", "CH57x_common.h"};
+  const std::vector<std::string> pieces = {p.header,
+                                           "\n",
+                                           "#include <a.h>",
+                                           "int main",
+                                           "void setup",
+                                           " ",
+                                           "\"",
+                                           "\r\n",
+                                           m + "12(\"",
+                                           m + "16(\"",
+                                           m + "24(\"",
+                                           m + "32(\"",
+                                           "BadgeDisplay_hzs(\"",
+                                           "\");",
+                                           u8"你",
+                                           u8"好",
+                                           u8"，",
+                                           u8"〇",
+                                           u8"丂",
+                                           u8"郺",
+                                           u8"😀",
+                                           "ab",
+                                           "\xE4",
+                                           "\xBD\xA0",
+                                           "HardwareSerial",
+                                           "FreeRTOS",
+                                           "CH57X_BLEInit",
+                                           "STC8HX.h",
+                                           "CH32V103.h",
+                                           "CH57x_common.h"};
   std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
   std::uniform_int_distribution<int> length(1, 120);
   std::string text;
@@ -101,10 +127,12 @@ TEST(Lumoprep, BothPlatformsWriteTheSameBytes) {
   std::mt19937 random(20261221);
   const ToolFolder linux_folder(Platform::kLinux), windows_folder(Platform::kWindows);
   for (const Profile& p : kProfiles) {
-    std::vector<std::pair<std::string, std::string>> inputs = {
-        {"typical", Typical(p)}, {"awkward", Awkward(p)}, {"no header", NoHeaderNoMain(p)},
-        {"large", Large(p)}};
-    for (int i = 0; i < 8; ++i) inputs.push_back({"random " + std::to_string(i), Random(p, &random)});
+    std::vector<std::pair<std::string, std::string>> inputs = {{"typical", Typical(p)},
+                                                               {"awkward", Awkward(p)},
+                                                               {"no header", NoHeaderNoMain(p)},
+                                                               {"large", Large(p)}};
+    for (int i = 0; i < 8; ++i)
+      inputs.push_back({"random " + std::to_string(i), Random(p, &random)});
     for (const auto& [what, utf8] : inputs) {
       SCOPED_TRACE(std::string(p.name) + ", " + what);
       const RunResult linux_run = Prepare(linux_folder, p, utf8);
@@ -146,7 +174,8 @@ TEST(Lumoprep, ArraysCarryTheRecordsOfTheShippedFonts) {
     const std::string ziku = folder.Read("ziku3.bin");
     const std::string ni16 = ziku.substr(1230046, 32);
     EXPECT_NE(ni16, std::string(32, '\0'));
-    const std::string array = ArrayBytes(run.program, "code unsigned char hz16_C4E3BAC3A3ACCAC0BDE7[160]={");
+    const std::string array =
+        ArrayBytes(run.program, "code unsigned char hz16_C4E3BAC3A3ACCAC0BDE7[160]={");
     ASSERT_EQ(array.size(), 160u);
     EXPECT_EQ(array.substr(0, 32), ni16);
     EXPECT_EQ(array.substr(64, 32), ziku.substr(1140926, 32));  // the full-width comma
@@ -195,8 +224,11 @@ TEST(FontFiles, SizesRegionsAndEmptyCells) {
   struct {
     const std::string& file;
     size_t offset, bytes;
-  } const ni[] = {{hzk, 285120, 22}, {ziku, 677070, 24}, {ziku, 1230046, 32},
-                  {ziku, 2263838, 72}, {hzk32, 429568, 128}};
+  } const ni[] = {{hzk, 285120, 22},
+                  {ziku, 677070, 24},
+                  {ziku, 1230046, 32},
+                  {ziku, 2263838, 72},
+                  {hzk32, 429568, 128}};
   for (const auto& r : ni) EXPECT_NE(r.file.substr(r.offset, r.bytes), std::string(r.bytes, '\0'));
   // Nothing before the first region; the unused trail 0x7F of the GBK grid stays empty;
   // the last region ends with the file.
