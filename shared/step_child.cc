@@ -1,0 +1,95 @@
+// A child program for the step-runner tests. Runs its commands in order:
+//   print TEXT   write TEXT to standard output      err TEXT   the same to standard error
+//   out N        write N bytes of a-z to standard output, in large chunks
+//   zero         write one zero byte                 sleep MS   wait
+//   touch FILE   create FILE                         exit CODE  end with that status
+//   spawn ...    start another step_child with the remaining commands and end at once
+//   spawnhang ...  the same, then hang for a minute
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <spawn.h>
+#include <unistd.h>
+extern char** environ;
+#endif
+
+namespace {
+
+void Put(std::FILE* stream, const char* bytes, size_t count) {
+  std::fwrite(bytes, 1, count, stream);
+  std::fflush(stream);
+}
+
+void Spawn(const char* self, int argc, char** argv, int from) {
+#ifdef _WIN32
+  std::string line = std::string("\"") + self + "\"";
+  for (int i = from; i < argc; ++i) line += std::string(" \"") + argv[i] + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                     &process)) {
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+#else
+  std::string path = self;
+  char** args = new char*[argc - from + 2];
+  args[0] = const_cast<char*>(self);
+  for (int i = from; i < argc; ++i) args[i - from + 1] = argv[i];
+  args[argc - from + 1] = nullptr;
+  pid_t pid;
+  posix_spawn(&pid, path.c_str(), nullptr, nullptr, args, environ);
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Bytes as given: no line-end translation, as a compiler's own output.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
+  for (int i = 1; i < argc; ++i) {
+    const std::string command = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : "";
+    if (command == "print") {
+      Put(stdout, value, std::strlen(value)), ++i;
+    } else if (command == "err") {
+      Put(stderr, value, std::strlen(value)), ++i;
+    } else if (command == "out") {
+      long long left = std::atoll(value);
+      ++i;
+      std::string chunk(1 << 16, 'a');
+      for (size_t k = 0; k < chunk.size(); ++k) chunk[k] = static_cast<char>('a' + k % 26);
+      while (left > 0) {
+        const size_t n = static_cast<size_t>(std::min<long long>(left, chunk.size()));
+        Put(stdout, chunk.data(), n);
+        left -= static_cast<long long>(n);
+      }
+    } else if (command == "zero") {
+      Put(stdout, "", 1);
+    } else if (command == "sleep") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(value))), ++i;
+    } else if (command == "touch") {
+      if (std::FILE* f = std::fopen(value, "w")) std::fclose(f);
+      ++i;
+    } else if (command == "exit") {
+      return std::atoi(value);
+    } else if (command == "spawn" || command == "spawnhang") {
+      Spawn(argv[0], argc, argv, i + 1);
+      if (command == "spawnhang") std::this_thread::sleep_for(std::chrono::seconds(60));
+      return 0;
+    }
+  }
+  return 0;
+}

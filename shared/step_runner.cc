@@ -1,0 +1,80 @@
+#include "step_runner.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "texts.h"
+
+void Capture::Append(const char* bytes, size_t count) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (bytes_.size() < kKept) bytes_.append(bytes, std::min(count, kKept - bytes_.size()));
+}
+
+std::string Capture::Read(size_t capacity) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (capacity == 0) return std::string();
+  const size_t count = std::min(capacity - 1, bytes_.size() - read_);
+  std::string text = bytes_.substr(read_, count);
+  read_ += count;
+  const size_t zero = text.find('\0');
+  if (zero != std::string::npos) text.resize(zero);
+  return text;
+}
+
+namespace {
+
+// The file name of the program that begins a command line, as the pupil knows it.
+std::string ProgramName(const std::string& command_line) {
+  size_t start = command_line.find_first_not_of(" \t");
+  if (start == std::string::npos) return std::string();
+  size_t end;
+  if (command_line[start] == '"') {
+    ++start;
+    end = command_line.find('"', start);
+  } else {
+    end = command_line.find_first_of(" \t", start);
+  }
+  std::string program = command_line.substr(start, end == std::string::npos ? end : end - start);
+  const size_t slash = program.find_last_of("\\/");
+  return slash == std::string::npos ? program : program.substr(slash + 1);
+}
+
+}  // namespace
+
+bool StepRunner::Begin() {
+  capture_ = std::make_unique<Capture>();
+  failed_program_.clear();
+  return true;
+}
+
+StepOutcome StepRunner::Run(const std::string& command_line, unsigned long limit_ms) {
+  if (!capture_) Begin();
+  const StepOutcome outcome = RunChild(command_line, limit_ms, capture_.get());
+  if (outcome.Failed()) {
+    failed_program_ = ProgramName(command_line);
+    failed_outcome_ = outcome;
+    failed_limit_ = limit_ms;
+  }
+  return outcome;
+}
+
+std::string StepRunner::ReadCapture(size_t capacity) {
+  if (!capture_) return std::string();
+  return capture_->Read(capacity);
+}
+
+std::string StepRunner::FailureReport(size_t capacity) {
+  std::string text = ReadCapture(capacity);
+  if (!text.empty() || failed_program_.empty()) return text;
+  const std::string program = failed_program_.substr(0, 600);
+  char line[1024];
+  if (!failed_outcome_.started) {
+    std::snprintf(line, sizeof line, kCannotStartProgram, program.c_str());
+  } else if (failed_outcome_.timed_out) {
+    std::snprintf(line, sizeof line, kProgramTimedOut, program.c_str(), failed_limit_);
+  } else {
+    std::snprintf(line, sizeof line, kProgramFailedSilently, program.c_str(),
+                  failed_outcome_.exit_code);
+  }
+  return line;
+}

@@ -1,0 +1,69 @@
+// Runs the toolchain steps of one tool run: each command as a hidden child whose standard
+// output and standard error go, in the order written, into one capture for the whole run.
+//
+// The capture is drained while the children run, so no child ever stalls on a full pipe.
+// A child still running when its limit passes is ended with every process it started, so it
+// can write neither into the folder nor into the capture after its step was judged.
+#ifndef LUMO_SHARED_STEP_RUNNER_H_
+#define LUMO_SHARED_STEP_RUNNER_H_
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+
+// A wait limit of "no limit".
+inline constexpr unsigned long kInfinite = 0xFFFFFFFFul;
+
+// How one step's child ended.
+struct StepOutcome {
+  bool started = false;    // the program could be started
+  bool timed_out = false;  // ended by us at its limit
+  int exit_code = 0;       // when started and not timed out
+  // A step has failed whatever its output file says when its child could not be started,
+  // ran past its limit, or ended with a non-zero status (a failed link may still leave an
+  // image behind).
+  bool Failed() const { return !started || timed_out || exit_code != 0; }
+};
+
+// Everything the children of a run wrote, in order. The first kKept bytes are kept; reports
+// show at most two reads of at most 14095 bytes, so the rest is read and dropped, and memory
+// stays bounded however much a child writes.
+class Capture {
+ public:
+  static constexpr size_t kKept = 1 << 18;
+  void Append(const char* bytes, size_t count);
+  // The oldest bytes not yet read, at most capacity - 1 of them, up to the first zero byte.
+  std::string Read(size_t capacity);
+
+ private:
+  std::mutex lock_;
+  std::string bytes_;
+  size_t read_ = 0;
+};
+
+// Starts one child for the command line, drains its output into the capture, and waits for
+// its end or its limit. One implementation per platform (step_runner_win32.cc / _posix.cc).
+StepOutcome RunChild(const std::string& command_line, unsigned long limit_ms, Capture* capture);
+
+class StepRunner {
+ public:
+  // Starts the run's capture. False when the run cannot capture at all.
+  bool Begin();
+  // Runs one step to its end or its limit.
+  StepOutcome Run(const std::string& command_line, unsigned long limit_ms);
+  // The oldest captured text not yet read (at most capacity - 1 bytes, up to the first zero
+  // byte). Returns at once with what there is, possibly nothing.
+  std::string ReadCapture(size_t capacity);
+  // What to show for a failed step: the captured text, or, when nothing was captured, one
+  // line that names the program of the last step that failed and says how it failed.
+  std::string FailureReport(size_t capacity);
+
+ private:
+  std::unique_ptr<Capture> capture_;
+  std::string failed_program_;
+  StepOutcome failed_outcome_;
+  unsigned long failed_limit_ = 0;
+};
+
+#endif  // LUMO_SHARED_STEP_RUNNER_H_

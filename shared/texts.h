@@ -1,0 +1,13 @@
+// Texts a pupil sees that belong to the shared library. Stored in GBK (the source is UTF-8,
+// the compiler writes GBK bytes).
+#ifndef LUMO_SHARED_TEXTS_H_
+#define LUMO_SHARED_TEXTS_H_
+
+// %s is the program's file name.
+inline constexpr char kCannotStartProgram[] = "无法启动程序 %s：找不到该程序或它无法运行。";
+// %s is the program's file name, %lu the limit in milliseconds.
+inline constexpr char kProgramTimedOut[] = "程序 %s 运行超过 %lu 毫秒，已被停止。";
+// %s is the program's file name, %d its exit status.
+inline constexpr char kProgramFailedSilently[] = "程序 %s 出错退出（退出码 %d），没有输出信息。";
+
+#endif  // LUMO_SHARED_TEXTS_H_
