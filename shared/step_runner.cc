@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
+#include "command_line.h"
 #include "texts.h"
 
 void Capture::Append(const char* bytes, size_t count) {
@@ -25,18 +27,10 @@ namespace {
 
 // The file name of the program that begins a command line, as the pupil knows it.
 std::string ProgramName(const std::string& command_line) {
-  size_t start = command_line.find_first_not_of(" \t");
-  if (start == std::string::npos) return std::string();
-  size_t end;
-  if (command_line[start] == '"') {
-    ++start;
-    end = command_line.find('"', start);
-  } else {
-    end = command_line.find_first_of(" \t", start);
-  }
-  std::string program = command_line.substr(start, end == std::string::npos ? end : end - start);
-  const size_t slash = program.find_last_of("\\/");
-  return slash == std::string::npos ? program : program.substr(slash + 1);
+  const std::vector<std::string> args = SplitCommandLine(command_line);
+  if (args.empty()) return std::string();
+  const size_t slash = args[0].find_last_of("\\/");
+  return slash == std::string::npos ? args[0] : args[0].substr(slash + 1);
 }
 
 }  // namespace
