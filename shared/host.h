@@ -1,5 +1,6 @@
 // What the tools need from the operating system besides processes, ports and windows:
-// files by the host's paths and code-page conversion. One implementation per platform
+// files by the host's paths, folders, drives, hand-offs, console and message-box text and
+// code-page conversion. One implementation per platform
 // (host_win32.cc, host_posix.cc); tool code calls only these.
 //
 // Paths are written as the host writes them, with backslashes; on Linux they become slashes.
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -24,6 +26,56 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes);
 // that GBK cannot hold becomes one '?': invalid UTF-8, characters outside the Basic
 // Multilingual Plane, private-use characters and those GBK lacks. Nothing is best-fitted.
 std::string Utf8ToGbk(const std::string& utf8);
+
+// The GBK text in UTF-8 (the Linux console's and the message-box log's encoding).
+std::string GbkToUtf8(const std::string& gbk);
+
+// The folder of the running program, ending in the platform's separator ("C:\Tools\",
+// "/opt/tools/"). The tools build every path from it. Empty when it cannot be found.
+std::string ToolFolder();
+
+// The file-system folder of the user's desktop, without a trailing separator; empty text
+// when there is none.
+std::string DesktopFolder();
+
+// True when the file can be opened for reading (it is closed again at once).
+bool FileExists(const std::string& path);
+
+// Deletes the file; a missing file is no error and nothing is reported.
+void RemoveFile(const std::string& path);
+
+// Copies the file, replacing one already at the destination. False on any failure.
+bool CopyFileReplacing(const std::string& from, const std::string& to);
+
+// The roots of the drives the system lists, in its order ("A:\", "C:\", ... on Windows;
+// the mount points of block devices on Linux).
+std::vector<std::string> DriveRoots();
+
+enum class DriveKind { kNoRootDir, kRemovable, kOther };
+// What the root is now: gone (no root directory), a removable drive, or anything else.
+DriveKind KindOfDrive(const std::string& root);
+
+// Starts the program of the command line hidden and does not wait for it; whether it
+// started is not reported.
+void StartHidden(const std::string& command_line);
+
+// Console text. Fixed texts are GBK and are written as the platform shows them (Windows:
+// the bytes as they are, the system's ANSI code page; Linux: UTF-8). Captured toolchain
+// output is written unchanged. Each call writes one line: the text, then a line end.
+void PrintFixedLine(const std::string& gbk);
+void PrintRawLine(const std::string& bytes);
+
+// A message box with an information icon and an OK button; returns when it is closed.
+// Title and text are GBK. When the environment variable LUMO_MSGBOX_LOG names a file, the
+// box is not shown: its title and text are appended to that file in UTF-8, one box per line
+// as title, a tab, the text (line ends inside the text written as \n), and it returns as if
+// OK were pressed. On Linux a shown box is its text on standard output, followed by a wait
+// for Enter when standard input and output are terminals.
+void ShowMessageBox(const std::string& title, const std::string& text);
+
+// For the platform files: appends the box to the LUMO_MSGBOX_LOG file when that variable is
+// set and not empty. True when the box was logged and must not be shown.
+bool LogMessageBox(const std::string& title, const std::string& text);
 
 }  // namespace host
 

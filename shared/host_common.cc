@@ -1,5 +1,6 @@
-// The parts of host.h that need nothing beyond OpenFile.
+// The parts of host.h that are the same on every platform.
 #include <cstdio>
+#include <cstdlib>
 
 #include "host.h"
 
@@ -23,6 +24,41 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   ok = std::fclose(f) == 0 && ok;
   return ok;
+}
+
+bool FileExists(const std::string& path) {
+  std::FILE* f = OpenFile(path, "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+void PrintRawLine(const std::string& bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+bool LogMessageBox(const std::string& title, const std::string& text) {
+  const char* log = std::getenv("LUMO_MSGBOX_LOG");
+  if (!log || !*log) return false;
+  std::string entry = GbkToUtf8(title) + '\t';
+  for (char c : GbkToUtf8(text)) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      entry += "\\n";
+    } else {
+      entry += c;
+    }
+  }
+  entry += '\n';
+  // The log is named by the environment as a path of this system, not a host path.
+  std::FILE* f = std::fopen(log, "ab");
+  if (f) {
+    std::fwrite(entry.data(), 1, entry.size(), f);
+    std::fclose(f);
+  }
+  return true;
 }
 
 }  // namespace host

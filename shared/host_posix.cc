@@ -1,11 +1,25 @@
 // Linux side of host.h.
+#include <fcntl.h>
 #include <iconv.h>
+#include <limits.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
+#include "command_line.h"
+#include "find_program.h"
 #include "host.h"
+#include "texts.h"
 #include "utf8.h"
+
+extern char** environ;
 
 namespace host {
 
@@ -71,6 +85,228 @@ std::string Utf8ToGbk(const std::string& utf8) {
     }
   }
   return out;
+}
+
+std::string GbkToUtf8(const std::string& gbk) {
+  static iconv_t cd = iconv_open("UTF-8", "CP936");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return gbk;
+  std::string out;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(gbk.data());
+  size_t in_left = gbk.size();
+  char buffer[4096];
+  while (in_left > 0) {
+    char* out_p = buffer;
+    size_t out_left = sizeof buffer;
+    const size_t r = iconv(cd, &in, &in_left, &out_p, &out_left);
+    out.append(buffer, sizeof buffer - out_left);
+    if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+      // A byte that starts no GBK character: one '?', then go on after it.
+      out += '?';
+      ++in;
+      --in_left;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  return out;
+}
+
+std::string ToolFolder() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  for (;;) {
+    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return std::string();
+    if (static_cast<size_t>(n) < buffer.size()) {
+      const std::string path(buffer.data(), static_cast<size_t>(n));
+      const size_t slash = path.rfind('/');
+      return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+namespace {
+
+// XDG_DESKTOP_DIR from the user-dirs file: a quoted value where "$HOME" may begin it.
+std::string XdgDesktopSetting(const std::string& home) {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string folder = config && *config == '/' ? config : home + "/.config";
+  std::string text;
+  if (!ReadFileBytes(folder + "/user-dirs.dirs", &text)) return std::string();
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    const std::string key = "XDG_DESKTOP_DIR=\"";
+    if (line.compare(0, key.size(), key) != 0) continue;
+    const size_t close = line.find('"', key.size());
+    if (close == std::string::npos) continue;
+    std::string value = line.substr(key.size(), close - key.size());
+    if (value.compare(0, 5, "$HOME") == 0) {
+      value = home + value.substr(5);
+    } else if (value.empty() || value[0] != '/') {
+      continue;
+    }
+    return value;
+  }
+  return std::string();
+}
+
+std::string Trimmed(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+struct Mount {
+  std::string device;
+  std::string folder;
+};
+
+// Mount-table fields write blanks, tabs, line ends and backslashes as octal escapes.
+std::string Unescaped(const std::string& field) {
+  std::string out;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '7') {
+      out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                               (field[i + 3] - '0'));
+      i += 3;
+    } else {
+      out += field[i];
+    }
+  }
+  return out;
+}
+
+// The mounted file systems of block devices. LUMO_MOUNTS may name another table in the same
+// format (tests use it as a fixture of removable drives).
+std::vector<Mount> BlockDeviceMounts() {
+  const char* table = std::getenv("LUMO_MOUNTS");
+  std::string text;
+  if (!ReadFileBytes(table && *table ? table : "/proc/self/mounts", &text)) return {};
+  std::vector<Mount> mounts;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    const size_t blank = line.find(' ');
+    if (blank == std::string::npos) continue;
+    const size_t blank2 = line.find(' ', blank + 1);
+    Mount m{Unescaped(line.substr(0, blank)),
+            Unescaped(line.substr(
+                blank + 1, blank2 == std::string::npos ? std::string::npos : blank2 - blank - 1))};
+    if (m.device.compare(0, 5, "/dev/") == 0 && !m.folder.empty()) mounts.push_back(m);
+  }
+  return mounts;
+}
+
+// A block device is removable when its disk says so in sysfs (a partition asks its disk).
+// LUMO_SYSFS may name another sysfs root for tests.
+bool IsRemovableDevice(const std::string& device) {
+  char resolved[PATH_MAX];
+  const std::string real = realpath(device.c_str(), resolved) ? resolved : device;
+  const std::string name = real.substr(real.rfind('/') + 1);
+  const char* sysfs_env = std::getenv("LUMO_SYSFS");
+  const std::string sysfs = sysfs_env && *sysfs_env ? sysfs_env : "/sys";
+  const std::string entry = sysfs + "/class/block/" + name;
+  std::string flag;
+  if (!ReadFileBytes(entry + "/removable", &flag)) {
+    if (!realpath(entry.c_str(), resolved)) return false;
+    const std::string disk = resolved;
+    if (!ReadFileBytes(disk.substr(0, disk.rfind('/')) + "/removable", &flag)) return false;
+  }
+  return !flag.empty() && flag[0] == '1';
+}
+
+}  // namespace
+
+std::string DesktopFolder() {
+  const char* home_env = std::getenv("HOME");
+  if (!home_env || !*home_env) return std::string();
+  const std::string home = Trimmed(home_env);
+  const std::string setting = XdgDesktopSetting(home);
+  return Trimmed(setting.empty() ? home + "/Desktop" : setting);
+}
+
+void RemoveFile(const std::string& path) { unlink(NativePath(path).c_str()); }
+
+bool CopyFileReplacing(const std::string& from, const std::string& to) {
+  std::string bytes;
+  if (!ReadFileBytes(from, &bytes)) return false;
+  const int fd = open(NativePath(to).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  // On a removable drive the copy must be on the medium before the board is unplugged.
+  ok = fsync(fd) == 0 && ok;
+  ok = close(fd) == 0 && ok;
+  return ok;
+}
+
+std::vector<std::string> DriveRoots() {
+  std::vector<std::string> roots;
+  for (const Mount& m : BlockDeviceMounts()) roots.push_back(m.folder);
+  return roots;
+}
+
+DriveKind KindOfDrive(const std::string& root) {
+  struct stat st;
+  if (stat(NativePath(root).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return DriveKind::kNoRootDir;
+  for (const Mount& m : BlockDeviceMounts()) {
+    if (m.folder != root) continue;
+    return IsRemovableDevice(m.device) ? DriveKind::kRemovable : DriveKind::kOther;
+  }
+  return DriveKind::kNoRootDir;  // unmounted since the list was taken
+}
+
+void StartHidden(const std::string& command_line) {
+  std::vector<std::string> args = SplitCommandLine(command_line);
+  if (args.empty()) return;
+  for (std::string& arg : args)
+    for (char& c : arg)
+      if (c == '\\') c = '/';
+  const std::string program = FindProgram(args[0]);
+  if (program.empty()) return;
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(&arg[0]);
+  argv.push_back(nullptr);
+  // Like a hidden Windows program that inherits no handles: nothing of ours is passed on,
+  // so whoever reads this tool's output sees its end when the tool ends.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd = 0; fd < 3; ++fd)
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t pid;
+  posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+void PrintFixedLine(const std::string& gbk) { PrintRawLine(GbkToUtf8(gbk)); }
+
+void ShowMessageBox(const std::string& title, const std::string& text) {
+  if (LogMessageBox(title, text)) return;
+  PrintFixedLine(text);
+  if (isatty(0) && isatty(1)) {
+    std::fputs(GbkToUtf8(kPressEnter).c_str(), stdout);
+    std::fflush(stdout);
+    int c;
+    while ((c = std::getchar()) != EOF && c != '\n') {
+    }
+  }
 }
 
 }  // namespace host

@@ -55,3 +55,46 @@ TEST(HostFiles, BackslashPathsReachTheirFolders) {
 }
 
 }  // namespace
+
+TEST(HostText, GbkReadsBackAsUtf8) {
+  const std::string gbk = "\xC4\xE3\xBA\xC3, ok";  // 你好
+  EXPECT_EQ(host::GbkToUtf8(gbk), u8"\u4F60\u597D, ok");
+  EXPECT_EQ(host::GbkToUtf8(host::Utf8ToGbk(u8"编译成功 生成main.hex在桌面")),
+            u8"编译成功 生成main.hex在桌面");
+}
+
+// The switch for unattended runs: each box is one line of title, tab and text in UTF-8, and
+// nothing is shown.
+TEST(HostMessageBox, LogTakesTheBoxInsteadOfShowingIt) {
+  ScratchFolder scratch;
+  const std::string log = (scratch.path() / "boxes.log").string();
+  SetEnvironment("LUMO_MSGBOX_LOG", log.c_str());
+  host::ShowMessageBox("\xCC\xE1\xCA\xBE", "first\nsecond");  // 提示
+  host::ShowMessageBox("t", "\xC4\xE3");
+  SetEnvironment("LUMO_MSGBOX_LOG", "");
+  EXPECT_EQ(ReadFile(log), u8"提示\tfirst\\nsecond\nt\t你\n");
+}
+
+TEST(HostFiles, ExistsRemoveAndCopyReplacing) {
+  ScratchFolder scratch;
+  WriteFile("a.bin", std::string("one\0two", 7));
+  WriteFile("b.bin", "old and longer");
+  EXPECT_TRUE(host::FileExists("a.bin"));
+  EXPECT_FALSE(host::FileExists("missing.bin"));
+  ASSERT_TRUE(host::CopyFileReplacing("a.bin", "b.bin"));
+  EXPECT_EQ(ReadFile("b.bin"), std::string("one\0two", 7));
+  EXPECT_FALSE(host::CopyFileReplacing("missing.bin", "c.bin"));
+  EXPECT_FALSE(host::CopyFileReplacing("a.bin", "no-such-folder\\c.bin"));
+  host::RemoveFile("b.bin");
+  host::RemoveFile("b.bin");  // a missing file is no error
+  EXPECT_FALSE(host::FileExists("b.bin"));
+}
+
+TEST(HostFolders, ToolFolderIsTheProgramsFolder) {
+  const std::string folder = host::ToolFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_TRUE(folder.back() == '\\' || folder.back() == '/') << folder;
+  EXPECT_TRUE(host::FileExists(folder + "step_child") ||
+              host::FileExists(folder + "step_child.exe"))
+      << folder;
+}

@@ -1,5 +1,9 @@
 // Windows side of host.h.
+#include <shlobj.h>
 #include <windows.h>
+
+#include <cstring>
+#include <vector>
 
 #include "host.h"
 
@@ -45,6 +49,92 @@ std::string Utf8ToGbk(const std::string& utf8) {
   WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
                       &out[0], size, nullptr, nullptr);
   return out;
+}
+
+namespace {
+
+std::wstring Wide(const std::string& text, unsigned code_page) {
+  if (text.empty()) return std::wstring();
+  const int n =
+      MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+  return wide;
+}
+
+}  // namespace
+
+std::string GbkToUtf8(const std::string& gbk) {
+  const std::wstring wide = Wide(gbk, 936);
+  if (wide.empty()) return std::string();
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                    0, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &out[0], n, nullptr,
+                      nullptr);
+  return out;
+}
+
+std::string ToolFolder() {
+  // The module path may be longer than MAX_PATH; grow until it fits.
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return std::string();
+    if (n < buffer.size()) {
+      const std::string path(buffer.data(), n);
+      const size_t slash = path.find_last_of("\\/");
+      return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string DesktopFolder() {
+  char folder[MAX_PATH + 1] = {};
+  if (!SHGetSpecialFolderPathA(nullptr, folder, CSIDL_DESKTOPDIRECTORY, FALSE))
+    return std::string();
+  return folder;
+}
+
+void RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }
+
+bool CopyFileReplacing(const std::string& from, const std::string& to) {
+  return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+}
+
+std::vector<std::string> DriveRoots() {
+  const DWORD length = GetLogicalDriveStringsA(0, nullptr);
+  std::vector<char> buffer(length + 2, '\0');
+  const DWORD written = GetLogicalDriveStringsA(static_cast<DWORD>(buffer.size()), buffer.data());
+  std::vector<std::string> roots;
+  if (written == 0 || written >= buffer.size()) return roots;
+  for (const char* p = buffer.data(); *p; p += std::strlen(p) + 1) roots.push_back(p);
+  return roots;
+}
+
+DriveKind KindOfDrive(const std::string& root) {
+  switch (GetDriveTypeA(root.c_str())) {
+    case DRIVE_NO_ROOT_DIR:
+      return DriveKind::kNoRootDir;
+    case DRIVE_REMOVABLE:
+      return DriveKind::kRemovable;
+    default:
+      return DriveKind::kOther;
+  }
+}
+
+void StartHidden(const std::string& command_line) { WinExec(command_line.c_str(), SW_HIDE); }
+
+void PrintFixedLine(const std::string& gbk) { PrintRawLine(gbk); }
+
+void ShowMessageBox(const std::string& title, const std::string& text) {
+  if (LogMessageBox(title, text)) return;
+  // The texts are GBK; through the wide API they read right on any display language.
+  MessageBoxW(nullptr, Wide(text, 936).c_str(), Wide(title, 936).c_str(),
+              MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace host

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "command_line.h"
+#include "find_program.h"
 #include "step_runner.h"
 
 extern char** environ;
@@ -23,38 +24,6 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool IsExecutable(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-// The program as a path to start: a name with a slash is taken as it stands, any other is
-// looked up in PATH. A name ending in ".exe" is also found without that ending.
-std::string FindProgram(const std::string& name) {
-  std::vector<std::string> candidates{name};
-  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0)
-    candidates.push_back(name.substr(0, name.size() - 4));
-  for (const std::string& candidate : candidates) {
-    if (candidate.find('/') != std::string::npos) {
-      if (IsExecutable(candidate)) return candidate;
-      continue;
-    }
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "";
-    size_t start = 0;
-    for (;;) {
-      const size_t end = dirs.find(':', start);
-      std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
-      if (dir.empty()) dir = ".";
-      const std::string full = dir + "/" + candidate;
-      if (IsExecutable(full)) return full;
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-  }
-  return std::string();
-}
 
 // Reads the pipe until every writer has closed it, or until told to stop.
 class Drain {

@@ -1,5 +1,7 @@
 #include "test_util.h"
 
+#include <cstdlib>
+
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -78,4 +80,12 @@ std::string FixtureEntries(long long offset, int record_bytes) {
     for (int i = 0; i < record_bytes; ++i)
       record[i] = static_cast<char>(FontFixtureByte(offset + i));
   return Entries(record);
+}
+
+void SetEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value);
+#else
+  setenv(name, value, 1);
+#endif
 }

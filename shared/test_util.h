@@ -21,6 +21,9 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// Sets a variable of this process's environment (empty text: set to empty).
+void SetEnvironment(const char* name, const char* value);
+
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 

@@ -1,0 +1,69 @@
+// ch32drive: builds the CH32V103 user program into download.bin and copies it to every
+// removable drive, where the board in download mode takes it.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console_texts.h"
+#include "host.h"
+#include "run_plan.h"
+#include "tools.h"
+
+namespace {
+
+// Fills the image up with zeros to the board's minimum. Returns the size before the fill,
+// or -1 when the image cannot be opened or filled (it is then removed, so that no short
+// image reaches a drive).
+long FillUp(const std::string& image) {
+  std::FILE* f = host::OpenFile(image, "r+b");
+  if (!f) return -1;
+  bool ok = std::fseek(f, 0, SEEK_END) == 0;
+  const long size = ok ? std::ftell(f) : -1;
+  ok = ok && size >= 0;
+  if (ok && size < kDriveImageMinimum) {
+    const std::vector<char> zeros(static_cast<size_t>(kDriveImageMinimum - size), '\0');
+    ok = std::fwrite(zeros.data(), 1, zeros.size(), f) == zeros.size();
+  }
+  ok = std::fclose(f) == 0 && ok;
+  if (ok) return size;
+  host::RemoveFile(image);
+  return -1;
+}
+
+}  // namespace
+
+int main() {
+  // Taken first: a drive attached after this moment is not seen by the run.
+  const std::vector<std::string> drives = host::DriveRoots();
+
+  StepRunner runner;
+  const BuildResult result = RunBuild(kCh32DriveTool, &runner);
+  if (!result.begun) return 1;
+  const std::string image = PathOf(kCh32DriveTool.image, result.values);
+  if (!result.built) {
+    host::PrintRawLine(runner.FailureReport(kReportCapacity));
+    // Only an image that this run built goes to a drive; a failed step may have left one.
+    host::RemoveFile(image);
+  }
+
+  const long size = FillUp(image);
+  if (size < 0) host::PrintRawLine(runner.ReadCapture(kReportCapacity));
+
+  bool found = false;
+  for (const std::string& root : drives) {
+    const host::DriveKind kind = host::KindOfDrive(root);
+    // A drive gone since the list was taken (the board unplugged during the build) ends
+    // the run where it stands.
+    if (kind == host::DriveKind::kNoRootDir) return 0;
+    if (kind != host::DriveKind::kRemovable) continue;
+    found = true;
+    if (size >= 0 && host::CopyFileReplacing(image, root + "\\download.bin"))
+      host::PrintFixedLine(std::to_string(size) + kBytesCopied);
+  }
+
+  host::RemoveFile("ch32v103\\out\\main.o");
+  host::RemoveFile("download.bin");
+  host::RemoveFile("user.elf");
+  if (!found) host::PrintFixedLine(kNoHardware);
+  return 0;
+}

@@ -1,0 +1,18 @@
+// ch32hex: builds the CH32V103 user program into main.hex on the pupil's desktop.
+#include "console_texts.h"
+#include "host.h"
+#include "run_plan.h"
+#include "tools.h"
+
+int main() {
+  StepRunner runner;
+  const BuildResult result = RunBuild(kCh32HexTool, &runner);
+  if (!result.begun) return 1;
+  if (result.built) {
+    host::ShowMessageBox(kNoticeCaption, kHexOnDesktop);
+  } else {
+    host::PrintRawLine(runner.FailureReport(kReportCapacity));
+  }
+  // The host learns the outcome from the notice and the file, never from the status.
+  return 1;
+}

@@ -1,0 +1,20 @@
+// ch57build: builds the CH57x user program into ch57x\download.bin and starts the ISP
+// program, which downloads it once the pupil presses the board's download key.
+#include "console_texts.h"
+#include "host.h"
+#include "run_plan.h"
+#include "tools.h"
+
+int main() {
+  StepRunner runner;
+  const BuildResult result = RunBuild(kCh57BuildTool, &runner);
+  if (!result.begun) return 1;
+  if (result.built) {
+    host::PrintFixedLine(kPressDownloadKey);
+    host::StartHidden(kIspProgram);
+  } else {
+    host::PrintRawLine(runner.FailureReport(kReportCapacity));
+  }
+  // The host learns the outcome from the console and the image, never from the status.
+  return 1;
+}

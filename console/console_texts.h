@@ -1,0 +1,18 @@
+// Texts of the console build tools, stored in GBK (the source is UTF-8, the compiler writes
+// GBK bytes).
+#ifndef LUMO_CONSOLE_CONSOLE_TEXTS_H_
+#define LUMO_CONSOLE_CONSOLE_TEXTS_H_
+
+// ch32hex: the success notice and its caption.
+inline constexpr char kNoticeCaption[] = "提示";
+inline constexpr char kHexOnDesktop[] = "编译成功 生成main.hex在桌面";
+
+// ch32drive: follows the image size of a successful copy; the walk met no removable drive.
+inline constexpr char kBytesCopied[] = "字节复制成功";
+inline constexpr char kNoHardware[] = "没有找到硬件";
+
+// ch57build: the success line, before the ISP program starts.
+inline constexpr char kPressDownloadKey[] =
+    "编译成功，生成downoad.bin在LumoBlock的ch57x中.请按开发板上下载键";
+
+#endif  // LUMO_CONSOLE_CONSOLE_TEXTS_H_
