@@ -106,12 +106,23 @@ BuildResult RunBuild(const ConsoleTool& tool, StepRunner* runner) {
   // The link step runs after a failed compile as well: its complaint follows the compiler's
   // in the report. A step whose program failed has failed whatever file it left.
   const StepOutcome compile = runner->Run(JoinCommand(tool.compile, values), kCompileLimitMs);
-  const StepOutcome link = runner->Run(JoinCommand(tool.link, values), kLinkLimitMs);
-  if (compile.Failed() || link.Failed() || !host::FileExists(PathOf(tool.linked_image, values)))
+  const std::string link_line = JoinCommand(tool.link, values);
+  const StepOutcome link = runner->Run(link_line, kLinkLimitMs);
+  if (compile.Failed() || link.Failed()) return result;
+  const std::string linked = PathOf(tool.linked_image, values);
+  if (!host::FileExists(linked)) {
+    runner->OutputMissing(link_line, linked);
     return result;
+  }
 
-  const StepOutcome convert = runner->Run(JoinCommand(tool.convert, values), kConvertLimitMs);
-  if (convert.Failed() || !host::FileExists(PathOf(tool.image, values))) return result;
+  const std::string convert_line = JoinCommand(tool.convert, values);
+  const StepOutcome convert = runner->Run(convert_line, kConvertLimitMs);
+  if (convert.Failed()) return result;
+  const std::string image = PathOf(tool.image, values);
+  if (!host::FileExists(image)) {
+    runner->OutputMissing(convert_line, image);
+    return result;
+  }
 
   for (const Piece* p = tool.intermediates.begin; p != tool.intermediates.end; ++p)
     host::RemoveFile(PathOf(*p, values));

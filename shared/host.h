@@ -64,6 +64,8 @@ void StartHidden(const std::string& command_line);
 // output is written unchanged. Each call writes one line: the text, then a line end.
 void PrintFixedLine(const std::string& gbk);
 void PrintRawLine(const std::string& bytes);
+// A fixed GBK text as the console shows it (PrintFixedLine is PrintRawLine of this).
+std::string ConsoleText(const std::string& gbk);
 
 // A message box with an information icon and an OK button; returns when it is closed.
 // Title and text are GBK. When the environment variable LUMO_MSGBOX_LOG names a file, the

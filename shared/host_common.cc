@@ -33,12 +33,6 @@ bool FileExists(const std::string& path) {
   return true;
 }
 
-void PrintRawLine(const std::string& bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
 bool LogMessageBox(const std::string& title, const std::string& text) {
   const char* log = std::getenv("LUMO_MSGBOX_LOG");
   if (!log || !*log) return false;

@@ -295,6 +295,14 @@ void StartHidden(const std::string& command_line) {
   posix_spawn_file_actions_destroy(&actions);
 }
 
+void PrintRawLine(const std::string& bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+std::string ConsoleText(const std::string& gbk) { return GbkToUtf8(gbk); }
+
 void PrintFixedLine(const std::string& gbk) { PrintRawLine(GbkToUtf8(gbk)); }
 
 void ShowMessageBox(const std::string& title, const std::string& text) {

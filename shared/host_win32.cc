@@ -1,4 +1,6 @@
 // Windows side of host.h.
+#include <fcntl.h>
+#include <io.h>
 #include <shlobj.h>
 #include <windows.h>
 
@@ -127,6 +129,18 @@ DriveKind KindOfDrive(const std::string& root) {
 }
 
 void StartHidden(const std::string& command_line) { WinExec(command_line.c_str(), SW_HIDE); }
+
+void PrintRawLine(const std::string& bytes) {
+  // The bytes go out unchanged (captured compiler text already has its own line ends, which
+  // text mode would double into CR CR LF), then one Windows line end.
+  std::fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fputs("\r\n", stdout);
+  std::fflush(stdout);
+}
+
+std::string ConsoleText(const std::string& gbk) { return gbk; }
 
 void PrintFixedLine(const std::string& gbk) { PrintRawLine(gbk); }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "host.h"
 #include "texts.h"
 
 void Capture::Append(const char* bytes, size_t count) {
@@ -38,6 +39,7 @@ std::string ProgramName(const std::string& command_line) {
 bool StepRunner::Begin() {
   capture_ = std::make_unique<Capture>();
   failed_program_.clear();
+  missing_output_.clear();
   return true;
 }
 
@@ -45,6 +47,7 @@ StepOutcome StepRunner::Run(const std::string& command_line, unsigned long limit
   if (!capture_) Begin();
   const StepOutcome outcome = RunChild(command_line, limit_ms, capture_.get());
   if (outcome.Failed()) {
+    missing_output_.clear();
     failed_program_ = ProgramName(command_line);
     failed_outcome_ = outcome;
     failed_limit_ = limit_ms;
@@ -57,18 +60,28 @@ std::string StepRunner::ReadCapture(size_t capacity) {
   return capture_->Read(capacity);
 }
 
+void StepRunner::OutputMissing(const std::string& command_line, const std::string& output) {
+  failed_program_ = ProgramName(command_line);
+  missing_output_ = output;
+}
+
 std::string StepRunner::FailureReport(size_t capacity) {
   std::string text = ReadCapture(capacity);
   if (!text.empty() || failed_program_.empty()) return text;
   const std::string program = failed_program_.substr(0, 600);
   char line[1024];
-  if (!failed_outcome_.started) {
-    std::snprintf(line, sizeof line, kCannotStartProgram, program.c_str());
+  if (!missing_output_.empty()) {
+    std::snprintf(line, sizeof line, host::ConsoleText(kProgramLeftNoOutput).c_str(),
+                  program.c_str(), missing_output_.substr(0, 300).c_str());
+  } else if (!failed_outcome_.started) {
+    std::snprintf(line, sizeof line, host::ConsoleText(kCannotStartProgram).c_str(),
+                  program.c_str());
   } else if (failed_outcome_.timed_out) {
-    std::snprintf(line, sizeof line, kProgramTimedOut, program.c_str(), failed_limit_);
+    std::snprintf(line, sizeof line, host::ConsoleText(kProgramTimedOut).c_str(), program.c_str(),
+                  failed_limit_);
   } else {
-    std::snprintf(line, sizeof line, kProgramFailedSilently, program.c_str(),
-                  failed_outcome_.exit_code);
+    std::snprintf(line, sizeof line, host::ConsoleText(kProgramFailedSilently).c_str(),
+                  program.c_str(), failed_outcome_.exit_code);
   }
   return line;
 }

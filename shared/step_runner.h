@@ -55,8 +55,11 @@ class StepRunner {
   // The oldest captured text not yet read (at most capacity - 1 bytes, up to the first zero
   // byte). Returns at once with what there is, possibly nothing.
   std::string ReadCapture(size_t capacity);
+  // Tells the runner that a step whose child ended well did not leave its output file.
+  void OutputMissing(const std::string& command_line, const std::string& output);
   // What to show for a failed step: the captured text, or, when nothing was captured, one
-  // line that names the program of the last step that failed and says how it failed.
+  // line that names the program of the last step that failed and says how it failed (in
+  // the console's encoding, like the captured text).
   std::string FailureReport(size_t capacity);
 
  private:
@@ -64,6 +67,7 @@ class StepRunner {
   std::string failed_program_;
   StepOutcome failed_outcome_;
   unsigned long failed_limit_ = 0;
+  std::string missing_output_;  // set when the last failure is a missing output file
 };
 
 #endif  // LUMO_SHARED_STEP_RUNNER_H_

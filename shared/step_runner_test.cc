@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "command_line.h"
+#include "host.h"
 #include "test_util.h"
 
 namespace {
@@ -69,7 +70,7 @@ TEST(StepRunner, MissingProgramIsReportedByName) {
   EXPECT_FALSE(outcome.started);
   EXPECT_TRUE(outcome.Failed());
   EXPECT_EQ(runner.FailureReport(4096),
-            "无法启动程序 no-such-compiler.exe：找不到该程序或它无法运行。");
+            host::ConsoleText("无法启动程序 no-such-compiler.exe：找不到该程序或它无法运行。"));
 }
 
 TEST(StepRunner, ChildrenEndWithTheirStep) {
@@ -89,8 +90,8 @@ TEST(StepRunner, ChildrenEndWithTheirStep) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   EXPECT_FALSE(std::filesystem::exists("late.txt"));
   EXPECT_FALSE(std::filesystem::exists("later.txt"));
-  EXPECT_EQ(runner.FailureReport(4096),
-            "程序 " + std::string(STEP_CHILD_NAME) + ".exe 运行超过 300 毫秒，已被停止。");
+  EXPECT_EQ(runner.FailureReport(4096), host::ConsoleText("程序 " + std::string(STEP_CHILD_NAME) +
+                                                          ".exe 运行超过 300 毫秒，已被停止。"));
 }
 
 TEST(StepRunner, SilentFailureIsNamed) {
@@ -98,7 +99,24 @@ TEST(StepRunner, SilentFailureIsNamed) {
   runner.Begin();
   EXPECT_EQ(runner.Run(Child("exit 3"), 10000).exit_code, 3);
   EXPECT_EQ(runner.FailureReport(4096),
-            "程序 " + std::string(STEP_CHILD_NAME) + ".exe 出错退出（退出码 3），没有输出信息。");
+            host::ConsoleText("程序 " + std::string(STEP_CHILD_NAME) +
+                              ".exe 出错退出（退出码 3），没有输出信息。"));
+}
+
+TEST(StepRunner, MissingOutputIsNamedWhenNothingWasPrinted) {
+  StepRunner runner;
+  runner.Begin();
+  const std::string line = Child("exit 0");
+  EXPECT_FALSE(runner.Run(line, 10000).Failed());
+  runner.OutputMissing(line, "ch57x\\download.bin");
+  EXPECT_EQ(runner.FailureReport(4096),
+            host::ConsoleText("程序 " + std::string(STEP_CHILD_NAME) +
+                              ".exe 没有生成文件 ch57x\\download.bin。"));
+  // Captured text, when there is any, is the report.
+  runner.Begin();
+  EXPECT_FALSE(runner.Run(Child("print warning"), 10000).Failed());
+  runner.OutputMissing(line, "user.elf");
+  EXPECT_EQ(runner.FailureReport(4096), "warning");
 }
 
 TEST(SplitCommandLine, WindowsRules) {

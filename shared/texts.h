@@ -10,6 +10,9 @@ inline constexpr char kProgramTimedOut[] = "程序 %s 运行超过 %lu 毫秒，
 // %s is the program's file name, %d its exit status.
 inline constexpr char kProgramFailedSilently[] = "程序 %s 出错退出（退出码 %d），没有输出信息。";
 
+// %s is the program's file name, then the file it should have written.
+inline constexpr char kProgramLeftNoOutput[] = "程序 %s 没有生成文件 %s。";
+
 // Shown after a message box's text on a terminal.
 inline constexpr char kPressEnter[] = "按回车键继续……";
 

@@ -19,7 +19,7 @@ namespace e2e {
 const char* Name(Platform platform) { return platform == Platform::kLinux ? "linux" : "windows"; }
 
 Outcome Run(const std::vector<std::string>& argv, const fs::path& folder,
-            std::chrono::milliseconds limit) {
+            std::chrono::milliseconds limit, const Environment& environment) {
   Outcome outcome;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -32,6 +32,7 @@ Outcome Run(const std::vector<std::string>& argv, const fs::path& folder,
     const int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);
     if (chdir(folder.c_str()) != 0) _exit(126);
+    for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -75,6 +76,20 @@ fs::path DistFolder(Platform platform) {
   return root / (platform == Platform::kLinux ? "linux-x86_64" : "windows-x86_64");
 }
 
+std::string PlatformPath(Platform platform, const fs::path& path) {
+  if (platform == Platform::kLinux) return path.string();
+  std::string windows = "Z:" + fs::absolute(path).string();
+  for (char& c : windows)
+    if (c == '/') c = '\\';
+  return windows;
+}
+
+fs::path BuildFolder(Platform platform) {
+  const char* build = std::getenv("LUMO_BUILD");
+  const fs::path root = build ? fs::path(build) : fs::path(LUMO_SOURCE_DIR) / "build";
+  return root / Name(platform);
+}
+
 ToolFolder::ToolFolder(Platform platform, const std::string& name) : platform_(platform) {
   std::random_device seed;
   std::mt19937_64 random(seed());
@@ -93,7 +108,8 @@ ToolFolder::~ToolFolder() {
 }
 
 Outcome ToolFolder::RunProgram(const std::string& program, const std::vector<std::string>& args,
-                               std::chrono::milliseconds limit) const {
+                               std::chrono::milliseconds limit,
+                               const Environment& environment) const {
   std::vector<std::string> argv;
   if (platform_ == Platform::kWindows) {
     argv = {"wine", (path_ / (program + ".exe")).string()};
@@ -101,7 +117,7 @@ Outcome ToolFolder::RunProgram(const std::string& program, const std::vector<std
     argv = {(path_ / program).string()};
   }
   argv.insert(argv.end(), args.begin(), args.end());
-  return Run(argv, path_, limit);
+  return Run(argv, path_, limit, environment);
 }
 
 void ToolFolder::Write(const std::string& relative, const std::string& bytes) const {

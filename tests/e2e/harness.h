@@ -21,9 +21,20 @@ struct Outcome {
   std::string output;      // standard output and standard error together
 };
 
+// Variables added to the environment of a run, as NAME=value.
+using Environment = std::vector<std::string>;
+
 // Runs argv[0] (found through PATH) in folder.
 Outcome Run(const std::vector<std::string>& argv, const std::filesystem::path& folder,
-            std::chrono::milliseconds limit = std::chrono::seconds(60));
+            std::chrono::milliseconds limit = std::chrono::seconds(60),
+            const Environment& environment = {});
+
+// The path as the platform's programs name it: under Wine "Z:" and backslashes.
+std::string PlatformPath(Platform platform, const std::filesystem::path& path);
+
+// The build folder of the platform's programs (build/linux, build/windows); LUMO_BUILD may
+// name the parent.
+std::filesystem::path BuildFolder(Platform platform);
 
 // Console text with the Windows line ends made plain.
 std::string WithoutCarriageReturns(const std::string& text);
@@ -45,7 +56,10 @@ class ToolFolder {
 
   // Runs one of the folder's programs ("lumoprep", no ending) with the folder as current folder.
   Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     std::chrono::milliseconds limit = std::chrono::seconds(60)) const;
+                     std::chrono::milliseconds limit = std::chrono::seconds(60),
+                     const Environment& environment = {}) const;
+  // The folder that holds the tool folder, removed with it; free for a test's own files.
+  const std::filesystem::path& scratch() const { return root_; }
 
   void Write(const std::string& relative, const std::string& bytes) const;
   std::string Read(const std::string& relative) const;

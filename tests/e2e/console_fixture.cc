@@ -1,0 +1,183 @@
+#include "console_fixture.h"
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "command_line.h"
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+
+namespace {
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// Wine's user folder of the prefix that scripts/test runs.
+fs::path WineUser() {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (!prefix) throw std::runtime_error("WINEPREFIX is not set");
+  for (const auto& entry : fs::directory_iterator(fs::path(prefix) / "drive_c/users"))
+    if (entry.path().filename() != "Public") return entry.path();
+  throw std::runtime_error("no Wine user folder");
+}
+
+}  // namespace
+
+ConsoleFolder::ConsoleFolder(Platform platform, const std::string& name, bool toolchain)
+    : folder_(platform, name) {
+  const bool windows = platform == Platform::kWindows;
+  const fs::path recorder =
+      BuildFolder(platform) / "tests/recorder" / (windows ? "recorder.exe" : "recorder");
+  if (!fs::exists(recorder)) throw std::runtime_error("no recorder at " + recorder.string());
+  const std::string ending = windows ? ".exe" : "";
+  if (toolchain) {
+    const fs::path bin = path() / "lumo-asr/RISCV-GCC/bin";
+    fs::create_directories(bin);
+    fs::copy_file(recorder, bin / ("riscv-none-embed-g++" + ending));
+    fs::copy_file(recorder, bin / ("riscv-none-embed-objcopy" + ending));
+  }
+  fs::create_directories(path() / "ch32v103/out");
+  fs::create_directories(path() / "ch57x");
+  // Linux finds "ch573_isp.exe" also without its ending.
+  fs::copy_file(recorder, path() / "ch57x" / ("ch573_isp" + ending));
+  fs::create_directories(Desktop());
+  SetMounts("");
+}
+
+void ConsoleFolder::SetMounts(const std::string& table) const {
+  std::ofstream(folder_.scratch() / "mounts", std::ios::binary | std::ios::trunc) << table;
+}
+
+Outcome ConsoleFolder::RunTool(const std::string& tool, const std::string& plan,
+                               const Environment& extra) const {
+  const fs::path s = folder_.scratch();
+  Environment environment = {
+      "RECORDER_LOG=" + PlatformPath(platform(), s / "recorder.log"),
+      "RECORDER_PLAN=" + plan,
+      "LUMO_MSGBOX_LOG=" + PlatformPath(platform(), s / "boxes.log"),
+      "LUMO_MOUNTS=" + (s / "mounts").string(),
+      "LUMO_SYSFS=" + (s / "sys").string(),
+  };
+  if (platform() == Platform::kLinux) {
+    environment.push_back("HOME=" + (s / "home").string());
+    environment.push_back("XDG_CONFIG_HOME=" + (s / "home/.config").string());
+  }
+  environment.insert(environment.end(), extra.begin(), extra.end());
+  return folder_.RunProgram(tool, {}, std::chrono::seconds(60), environment);
+}
+
+std::vector<Record> ConsoleFolder::Records() const {
+  std::vector<Record> records;
+  std::istringstream lines(Slurp(folder_.scratch() / "recorder.log"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    Record r;
+    std::istringstream fields(line);
+    std::getline(fields, r.step, '\t');
+    std::getline(fields, r.folder, '\t');
+    std::getline(fields, r.command, '\t');
+    std::getline(fields, r.extra, '\t');
+    records.push_back(r);
+  }
+  return records;
+}
+
+std::string ConsoleFolder::Boxes() const { return Slurp(folder_.scratch() / "boxes.log"); }
+
+std::string ConsoleFolder::ToolView() const {
+  return PlatformPath(platform(), path()) + (platform() == Platform::kWindows ? "\\" : "/");
+}
+
+std::string ConsoleFolder::DesktopView() const {
+  if (platform() == Platform::kLinux) return (folder_.scratch() / "home/Desktop").string();
+  return "C:\\users\\" + WineUser().filename().string() + "\\Desktop";
+}
+
+fs::path ConsoleFolder::Desktop() const {
+  if (platform() == Platform::kLinux) return folder_.scratch() / "home/Desktop";
+  const fs::path link = WineUser() / "Desktop";
+  return fs::is_symlink(link) ? fs::read_symlink(link) : link;
+}
+
+std::string ConsoleFolder::Expected(const std::string& line) const {
+  const std::string full = Replaced(Replaced(line, "{T}", ToolView()), "{D}", DesktopView());
+  if (platform() == Platform::kWindows) return full;
+  // Linux: the arguments as the Windows rules split the line, with slashes for backslashes.
+  std::string joined;
+  for (std::string arg : SplitCommandLine(full)) {
+    for (char& c : arg)
+      if (c == '\\') c = '/';
+    if (!joined.empty()) joined += '\x1f';
+    joined += arg;
+  }
+  return joined;
+}
+
+void SetWineRemovableDrives(const std::vector<std::pair<char, fs::path>>& drives) {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (!prefix) throw std::runtime_error("WINEPREFIX is not set");
+  const fs::path devices = fs::path(prefix) / "dosdevices";
+  std::string script = "wine reg delete 'HKLM\\Software\\Wine\\Drives' /f >/dev/null 2>&1;";
+  for (char letter = 'd'; letter <= 'y'; ++letter)
+    fs::remove(devices / (std::string(1, letter) + ":"));
+  for (const auto& [letter, folder] : drives) {
+    const std::string name(1, static_cast<char>(std::tolower(letter)));
+    fs::create_directories(folder);
+    fs::create_directory_symlink(fs::absolute(folder), devices / (name + ":"));
+    script += "wine reg add 'HKLM\\Software\\Wine\\Drives' /v " + name +
+              ": /t REG_SZ /d floppy /f >/dev/null 2>&1;";
+  }
+  // The registry reaches the disk when the server ends; the new server reads it, and the
+  // first program of the new server starts Wine's services with no handles of ours.
+  script +=
+      "wineserver -k; wineserver -w; wineserver -p </dev/null >/dev/null 2>&1;"
+      " wine cmd /c exit </dev/null >/dev/null 2>&1";
+  const Outcome done = Run({"sh", "-c", script}, fs::temp_directory_path());
+  if (done.status != 0) throw std::runtime_error("could not set the Wine drives: " + done.output);
+}
+
+std::string Ch32Compile() {
+  return R"({T}\lumo-asr\RISCV-GCC\bin\riscv-none-embed-g++ -march=rv32imac -mabi=ilp32 -msmall-data-limit=8 -mno-save-restore -Os -fmessage-length=0  -fpermissive -fsigned-char -ffunction-sections -fdata-sections -fno-rtti -fno-exceptions -Wunused -Wuninitialized  -g -I. -I{T}\ch32v103\myLib -I{T}\ch32v103\Lib -I{T}\ch32v103\Peripheral\inc -I{T}\ch32v103\User -I{T}\ch32v103\Debug -I{T}\ch32v103\Core    -c  -o ch32v103\out\main.o {T}\ch32v103\main.cpp)";
+}
+
+std::string Ch32Link(bool serial, bool rtos, bool drive) {
+  std::string objects =
+      R"({T}\ch32v103\obj\startup_ch32v10x.o  {T}\ch32v103\obj\system_ch32v10x.o  )";
+  objects += rtos ? R"({T}\ch32v103\obj\portasm.o  )" : R"({T}\ch32v103\obj\ch32v10x_it.o  )";
+  objects += R"({T}\ch32v103\obj\core_riscv.o  )";
+  if (serial) objects += R"({T}\ch32v103\obj\HardwareSerial.o  )";
+  objects +=
+      R"({T}\ch32v103\obj\Stream.o  {T}\ch32v103\obj\Print.o  {T}\ch32v103\obj\WString.o  {T}\ch32v103\obj\itoa.o  )";
+  return std::string(
+             R"({T}\lumo-asr\RISCV-GCC\bin\riscv-none-embed-g++ -march=rv32imac -mabi=ilp32  -msmall-data-limit=8 -mno-save-restore -Os -fmessage-length=0  -fpermissive -fsigned-char -ffunction-sections -fdata-sections -Wunused -Wuninitialized  -g  -T{T}ch32v103\Ld\)") +
+         (drive ? "Link.ld" : "normal.ld") +
+         R"(  -nostartfiles -Xlinker --gc-sections -L"ch32v103\lib"   --specs=nano.specs --specs=nosys.specs -o user.elf )" +
+         objects + (drive ? R"(ch32v103\out\wiring.o  )" : R"(ch32v103\out\wiring_n.o  )") +
+         R"(ch32v103\out\main.o  {T}ch32v103\out\core.a -lRV3UFI )";
+}
+
+std::string Ch57Compile() {
+  return R"({T}\lumo-asr\RISCV-GCC\bin\riscv-none-embed-g++ -march=rv32imac -mabi=ilp32 -msmall-data-limit=8 -mno-save-restore -Os -fmessage-length=0  -fpermissive -fsigned-char -ffunction-sections -fdata-sections -fno-rtti -fno-exceptions -Wunused -Wuninitialized  -g -I. -I{T}\ch57x\temp\ -I{T}\ch57x\inc -I{T}\ch57x\StdPeriphDriver -I{T}\ch57x\myLib  -std=gnu99 -c  -o ch57x\main.o {T}\ch57x\main.c)";
+}
+
+std::string Ch57Link(bool ble) {
+  return std::string(
+             R"({T}\lumo-asr\RISCV-GCC\bin\riscv-none-embed-g++ -march=rv32imac -mabi=ilp32  -msmall-data-limit=8 -mno-save-restore -Os -fmessage-length=0  -fpermissive -fsigned-char -ffunction-sections -fdata-sections -Wunused -Wuninitialized  -g  -T{T}\ch57x\temp\LD\Link.ld  -nostartfiles -Xlinker --gc-sections -L"ch57x\temp"   --specs=nano.specs --specs=nosys.specs -o ch57x\user.elf {T}\ch57x\temp\startup_CH573.o  {T}\ch57x\temp\core_riscv.o  {T}\ch57x\temp\Stream.o  {T}\ch57x\temp\Print.o  {T}\ch57x\temp\WString.o  {T}\ch57x\temp\wiring.o  ch57x\main.o  {T}\ch57x\temp\core.a -lISP573 )") +
+         (ble ? "-lCH57xBLE  " : "");
+}
+
+}  // namespace e2e

@@ -1,0 +1,70 @@
+// A tool folder for the console tools with recorder stand-ins for the toolchain and the ISP
+// program, and the expected command lines as the tools' tables give them.
+#ifndef LUMO_TESTS_E2E_CONSOLE_FIXTURE_H_
+#define LUMO_TESTS_E2E_CONSOLE_FIXTURE_H_
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+
+// One start of a recorder.
+struct Record {
+  std::string step;     // compile, link, convert, isp
+  std::string folder;   // its current folder, as the platform names it
+  std::string command;  // GetCommandLineA() on Windows, the arguments joined by 0x1F on Linux
+  std::string extra;    // isp: the size of ch57x\download.bin it found
+};
+
+class ConsoleFolder {
+ public:
+  // With recorders in the toolchain folder unless told otherwise.
+  ConsoleFolder(Platform platform, const std::string& name = "tools", bool toolchain = true);
+
+  // Runs the tool with the plan for the recorders (see tests/recorder/recorder.cc).
+  Outcome RunTool(const std::string& tool, const std::string& plan = "",
+                  const Environment& extra = {}) const;
+
+  std::vector<Record> Records() const;
+  // The message boxes the run logged, as "title\ttext" lines.
+  std::string Boxes() const;
+
+  // The tool folder and the desktop as the tools see them (with the trailing separator for
+  // the tool folder, without for the desktop).
+  std::string ToolView() const;
+  std::string DesktopView() const;
+  // The desktop folder on this machine.
+  std::filesystem::path Desktop() const;
+
+  // The line the tools' tables give, with {T} for the tool folder and {D} for the desktop,
+  // in the form the recorder logs it on this platform.
+  std::string Expected(const std::string& line) const;
+
+  // An empty mount table for the Linux drive lookup unless a test gives one.
+  void SetMounts(const std::string& table) const;
+
+  const ToolFolder& folder() const { return folder_; }
+  Platform platform() const { return folder_.platform(); }
+  const std::filesystem::path& path() const { return folder_.path(); }
+
+ private:
+  ToolFolder folder_;
+};
+
+// Under Wine: exactly these drives, by letter, as removable (floppy) drives, each a link to
+// its folder. The wineserver is restarted so that Wine lists them.
+void SetWineRemovableDrives(const std::vector<std::pair<char, std::filesystem::path>>& drives);
+
+// Lines of the tools' tables.
+std::string Ch32Compile();
+std::string Ch32Link(bool serial, bool rtos, bool drive);
+std::string Ch57Compile();
+std::string Ch57Link(bool ble);
+
+}  // namespace e2e
+
+#endif  // LUMO_TESTS_E2E_CONSOLE_FIXTURE_H_

@@ -1,0 +1,276 @@
+// The console build tools end to end, with recorder stand-ins for the toolchain and the ISP
+// program: exact command lines, steps, deletions, texts and exit statuses, on Linux and for
+// the Windows programs under Wine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console_fixture.h"
+#include "host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2e::ConsoleFolder;
+using e2e::Outcome;
+using e2e::Platform;
+using e2e::Record;
+
+std::string Plain(const Outcome& outcome) { return e2e::WithoutCarriageReturns(outcome.output); }
+
+// Console text as the platform's tools write it: UTF-8 on Linux, GBK on Windows.
+std::string Console(Platform platform, const std::string& utf8) {
+  return platform == Platform::kWindows ? host::Utf8ToGbk(utf8) : utf8;
+}
+
+std::vector<std::string> Steps(const std::vector<Record>& records) {
+  std::vector<std::string> steps;
+  for (const Record& r : records) steps.push_back(r.step);
+  return steps;
+}
+
+void Touch(const fs::path& file, const std::string& bytes = "old") {
+  fs::create_directories(file.parent_path());
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+const std::string kCh32Program =
+    u8"#include \"CH32V103.h\"\nint main() {\n  draw_hanzi_16(\"你好\", 0, 0);\n}\n";
+const std::string kCh57Program =
+    u8"#include \"CH57x_common.h\"\nint main() {\n  draw_hanzi_16(\"你好\", 0, 0);\n}\n";
+
+// The feature words decide the link line: present after the first character, in these
+// letters only.
+struct Ch32Case {
+  const char* label;
+  std::string program;
+  bool serial, rtos;
+};
+const Ch32Case kCh32Cases[] = {
+    {"plain", kCh32Program, false, false},
+    {"serial", kCh32Program + "HardwareSerial Serial1;\n", true, false},
+    {"rtos in a comment", kCh32Program + "// FreeRTOS tasks\n", false, true},
+    {"both", "// HardwareSerial, FreeRTOS\n" + kCh32Program, true, true},
+    {"other letters", kCh32Program + "// freertos Hardwareserial\n", false, false},
+    {"word at the very start", "FreeRTOS_first();\n" + kCh32Program, false, false},
+};
+
+class ConsoleTools : public ::testing::TestWithParam<Platform> {};
+
+TEST_P(ConsoleTools, Ch32HexLinesFilesAndNotice) {
+  for (const Ch32Case& c : kCh32Cases) {
+    SCOPED_TRACE(c.label);
+    ConsoleFolder tools(GetParam());
+    tools.folder().Write("ch32v103/main.cpp", c.program);
+    Touch(tools.path() / "firmware.map");
+    const Outcome run = tools.RunTool("ch32hex");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Plain(run), "");  // nothing on the console; the notice says it
+    const std::vector<Record> records = tools.Records();
+    ASSERT_EQ(Steps(records), (std::vector<std::string>{"compile", "link", "convert"}));
+    EXPECT_EQ(records[0].command, tools.Expected(e2e::Ch32Compile()));
+    EXPECT_EQ(records[1].command, tools.Expected(e2e::Ch32Link(c.serial, c.rtos, false)));
+    EXPECT_EQ(
+        records[2].command,
+        tools.Expected(
+            R"({T}\lumo-asr\RISCV-GCC\bin\riscv-none-embed-objcopy -O ihex "user.elf" {D}\main.hex)"));
+    for (const Record& r : records) EXPECT_EQ(r.folder + tools.ToolView().back(), tools.ToolView());
+    EXPECT_TRUE(fs::exists(tools.Desktop() / "main.hex"));
+    for (const char* gone : {"ch32v103/out/main.o", "firmware.map", "user.elf"})
+      EXPECT_FALSE(fs::exists(tools.path() / gone)) << gone;
+    EXPECT_EQ(tools.Boxes(), u8"提示\t编译成功 生成main.hex在桌面\n");
+    fs::remove(tools.Desktop() / "main.hex");
+  }
+}
+
+TEST_P(ConsoleTools, Ch32DriveLinesAndImage) {
+  for (const Ch32Case& c : kCh32Cases) {
+    SCOPED_TRACE(c.label);
+    ConsoleFolder tools(GetParam());
+    tools.folder().Write("ch32v103/main.cpp", c.program);
+    const Outcome run = tools.RunTool("ch32drive");
+    EXPECT_EQ(run.status, 0);
+    const std::vector<Record> records = tools.Records();
+    ASSERT_EQ(Steps(records), (std::vector<std::string>{"compile", "link", "convert"}));
+    EXPECT_EQ(records[0].command, tools.Expected(e2e::Ch32Compile()));
+    EXPECT_EQ(records[1].command, tools.Expected(e2e::Ch32Link(c.serial, c.rtos, true)));
+    EXPECT_EQ(
+        records[2].command,
+        tools.Expected(
+            R"({T}\lumo-asr\RISCV-GCC\bin\riscv-none-embed-objcopy -O binary "user.elf" "download.bin" )"));
+  }
+}
+
+TEST_P(ConsoleTools, Ch57BuildLinesSuccessLineAndIsp) {
+  const struct {
+    const char* label;
+    std::string program;
+    bool ble;
+  } cases[] = {
+      {"plain", kCh57Program, false},
+      {"ble", kCh57Program + "void start() { CH57X_BLEInit(); }\n", true},
+      {"other boards' words", kCh57Program + "// FreeRTOS HardwareSerial\n", false},
+      {"word at the very start", "CH57X_BLEInit\n" + kCh57Program, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ConsoleFolder tools(GetParam());
+    tools.folder().Write("ch57x/main.c", c.program);
+    Touch(tools.path() / "firmware.map");
+    const Outcome run = tools.RunTool("ch57build", "convert=ok:1000");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Plain(run),
+              Console(GetParam(),
+                      u8"编译成功，生成downoad.bin在LumoBlock的ch57x中.请按开发板上下载键\n"));
+    // The ISP program is not waited for: give it a moment to record.
+    std::vector<Record> records;
+    for (int i = 0; i < 100; ++i) {
+      records = tools.Records();
+      if (records.size() >= 4) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(Steps(records), (std::vector<std::string>{"compile", "link", "convert", "isp"}));
+    EXPECT_EQ(records[0].command, tools.Expected(e2e::Ch57Compile()));
+    EXPECT_EQ(records[1].command, tools.Expected(e2e::Ch57Link(c.ble)));
+    EXPECT_EQ(
+        records[2].command,
+        tools.Expected(
+            R"({T}\lumo-asr\RISCV-GCC\bin\riscv-none-embed-objcopy -O binary "ch57x\user.elf" "ch57x\download.bin" )"));
+    EXPECT_EQ(records[3].extra, "1000");  // the ISP program finds the image from the tool folder
+    EXPECT_EQ(records[3].folder + tools.ToolView().back(), tools.ToolView());
+    EXPECT_EQ(fs::file_size(tools.path() / "ch57x/download.bin"), 1000u);
+    for (const char* gone : {"ch57x/main.o", "firmware.map", "ch57x/user.elf"})
+      EXPECT_FALSE(fs::exists(tools.path() / gone)) << gone;
+  }
+}
+
+// Every failure reaches the pupil as text, never as a notice, and an output of an earlier
+// run or of a failed step never passes for a built image.
+TEST_P(ConsoleTools, FailuresAreReportedAndNothingStalePasses) {
+  const struct {
+    const char* label;
+    const char* plan;
+    std::vector<std::string> steps;
+    std::string report;  // the console text: the captured text and the tool's line end
+  } cases[] = {
+      {"compile error",
+       "compile=fail",
+       {"compile", "link"},
+       "riscv-none-embed-g++: error: planned failure of the compile step\n\n"},
+      {"warnings, then a link error",
+       "compile=warn,link=fail",
+       {"compile", "link"},
+       "riscv-none-embed-g++: warning: planned warning of the compile step\n"
+       "riscv-none-embed-g++: error: planned failure of the link step\n\n"},
+      {"failed link leaving an image",
+       "link=fail-leave",
+       {"compile", "link"},
+       "riscv-none-embed-g++: error: planned failure of the link step\n\n"},
+      {"silent failure",
+       "compile=silent",
+       {"compile", "link"},
+       u8"程序 riscv-none-embed-g++ 出错退出（退出码 1），没有输出信息。\n"},
+      {"link without output",
+       "link=nooutput",
+       {"compile", "link"},
+       u8"程序 riscv-none-embed-g++ 没有生成文件 user.elf。\n"},
+      {"failed conversion leaving a file",
+       "convert=fail-leave",
+       {"compile", "link", "convert"},
+       "riscv-none-embed-objcopy: error: planned failure of the convert step\n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ConsoleFolder tools(GetParam());
+    tools.folder().Write("ch32v103/main.cpp", kCh32Program);
+    // Outputs of an earlier run.
+    for (const char* old : {"ch32v103/out/main.o", "user.elf"}) Touch(tools.path() / old);
+    Touch(tools.Desktop() / "main.hex");
+    const std::string& report = c.report;
+    const Outcome run = tools.RunTool("ch32hex", c.plan);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Plain(run), Console(GetParam(), report));
+    EXPECT_EQ(Steps(tools.Records()), c.steps);
+    EXPECT_EQ(tools.Boxes(), "");
+    if (std::string(c.plan) != "convert=fail-leave") {
+      EXPECT_FALSE(fs::exists(tools.Desktop() / "main.hex"));
+    }
+    fs::remove(tools.Desktop() / "main.hex");
+  }
+}
+
+TEST_P(ConsoleTools, MissingToolchainAndMissingProgram) {
+  {
+    ConsoleFolder tools(GetParam(), "tools", /*toolchain=*/false);
+    tools.folder().Write("ch57x/main.c", kCh57Program);
+    const Outcome run = tools.RunTool("ch57build");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(
+        Plain(run),
+        Console(GetParam(), u8"无法启动程序 riscv-none-embed-g++：找不到该程序或它无法运行。\n"));
+    EXPECT_FALSE(fs::exists(tools.path() / "ch57x/download.bin"));
+  }
+  {
+    // No user program: the steps run all the same, and the compiler gets to complain.
+    ConsoleFolder tools(GetParam());
+    const Outcome run = tools.RunTool("ch32hex", "compile=fail");
+    EXPECT_EQ(run.status, 1);
+    const std::vector<Record> records = tools.Records();
+    ASSERT_EQ(Steps(records), (std::vector<std::string>{"compile", "link"}));
+    EXPECT_EQ(records[0].command, tools.Expected(e2e::Ch32Compile()));
+    EXPECT_EQ(records[1].command, tools.Expected(e2e::Ch32Link(false, false, false)));
+  }
+}
+
+TEST_P(ConsoleTools, HungStepIsEndedAtItsLimit) {
+  ConsoleFolder tools(GetParam());
+  tools.folder().Write("ch32v103/main.cpp", kCh32Program);
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome run = tools.RunTool("ch32hex", "link=hang");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.status, 1);
+  EXPECT_GE(took, std::chrono::seconds(10));
+  EXPECT_LT(took, std::chrono::seconds(20));
+  EXPECT_EQ(Plain(run),
+            Console(GetParam(), u8"程序 riscv-none-embed-g++ 运行超过 10000 毫秒，已被停止。\n"));
+  EXPECT_FALSE(fs::exists(tools.path() / "user.elf"));  // the hung linker never wrote it
+}
+
+// Folders with blanks: every argument that holds one is quoted, the program path included.
+TEST_P(ConsoleTools, ToolFolderWithBlanks) {
+  ConsoleFolder tools(GetParam(), "Program Files/Lumo Block");
+  tools.folder().Write("ch57x/main.c", kCh57Program + "// CH57X_BLEInit\n");
+  const Outcome run = tools.RunTool("ch57build");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(
+      Plain(run),
+      Console(GetParam(), u8"编译成功，生成downoad.bin在LumoBlock的ch57x中.请按开发板上下载键\n"));
+  const std::vector<Record> records = tools.Records();
+  ASSERT_GE(records.size(), 3u);
+  const std::string t = tools.ToolView();
+  if (GetParam() == Platform::kWindows) {
+    const std::string program = "\"" + t + R"(\lumo-asr\RISCV-GCC\bin\riscv-none-embed-g++" )";
+    EXPECT_EQ(records[0].command.substr(0, program.size()), program);
+    EXPECT_NE(records[0].command.find(" \"-I" + t + R"(\ch57x\temp\\" "-I)" + t), std::string::npos)
+        << records[0].command;
+    EXPECT_NE(records[1].command.find(" \"" + t + R"(\ch57x\temp\core.a" -lISP573 -lCH57xBLE  )"),
+              std::string::npos)
+        << records[1].command;
+  } else {
+    // Linux: the arguments arrive whole.
+    EXPECT_NE(records[0].command.find("\x1f-I" + t + "/ch57x/temp/\x1f-I" + t + "/ch57x/inc\x1f"),
+              std::string::npos)
+        << records[0].command;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, ConsoleTools, ::testing::ValuesIn(e2e::kPlatforms),
+                         [](const auto& info) { return e2e::Name(info.param); });
+
+}  // namespace

@@ -1,0 +1,147 @@
+// A stand-in for the programs the tools start (compiler, converter, ISP program). It records
+// how it was started and then does what the test planned for its step.
+//
+// Each start appends one line to the file named by RECORDER_LOG:
+//   step TAB current folder TAB command line
+// where step is compile, link, convert or isp (told by the program's name and arguments),
+// and the command line is, on Windows, GetCommandLineA() byte for byte, and elsewhere the
+// arguments joined by the byte 0x1F. The ISP stand-in adds TAB and the size of
+// ch57x\download.bin as it finds it (-1: none).
+//
+// RECORDER_PLAN holds "step=action" entries separated by commas; a step not named acts "ok":
+//   ok[:N]       writes the step's output (N bytes, default 64) and exits 0
+//   warn         prints a warning on standard error, then as ok
+//   fail         prints an error on standard error, writes nothing, exits 1
+//   fail-leave   prints an error, writes the output anyway, exits 1
+//   silent       writes nothing, prints nothing, exits 1
+//   nooutput     prints nothing, writes nothing, exits 0
+//   hang         sleeps for a minute (the runner must end it)
+//   flood:MB     writes MB megabytes to standard output, then as ok
+//   unplug       removes the folder named by RECORDER_UNPLUG, then as ok
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string CommandLine(int argc, char** argv) {
+#ifdef _WIN32
+  (void)argc;
+  (void)argv;
+  return GetCommandLineA();
+#else
+  std::string line;
+  for (int i = 0; i < argc; ++i) {
+    if (i) line += '\x1f';
+    line += argv[i];
+  }
+  return line;
+#endif
+}
+
+std::string StepOf(const std::string& program, const std::vector<std::string>& args) {
+  if (program.find("objcopy") != std::string::npos) return "convert";
+  if (program.find("isp") != std::string::npos) return "isp";
+  for (const std::string& a : args)
+    if (a == "-c") return "compile";
+  return "link";
+}
+
+std::string ActionOf(const std::string& step) {
+  const std::string plan = "," + Env("RECORDER_PLAN") + ",";
+  const size_t at = plan.find("," + step + "=");
+  if (at == std::string::npos) return "ok";
+  const size_t start = at + step.size() + 2;
+  return plan.substr(start, plan.find(',', start) - start);
+}
+
+// The file the step leaves: after -o, or the last argument of a conversion.
+std::string OutputOf(const std::string& step, const std::vector<std::string>& args) {
+  if (step == "convert") return args.empty() ? "" : args.back();
+  for (size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == "-o") return args[i + 1];
+  return "";
+}
+
+void WriteOutput(const std::string& path, long size) {
+  if (path.empty()) return;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  for (long i = 0; i < size; ++i) std::fputc(static_cast<int>((i * 7 + 1) & 0xFF), f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string program = fs::path(argv[0]).filename().string();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::string step = StepOf(program, args);
+
+  std::string line = step + '\t' + fs::current_path().string() + '\t' + CommandLine(argc, argv);
+  if (step == "isp") {
+    std::error_code error;
+    const auto size = fs::file_size(fs::path("ch57x") / "download.bin", error);
+    line += '\t' + std::to_string(error ? -1 : static_cast<long long>(size));
+  }
+  line += '\n';
+  if (std::FILE* log = std::fopen(Env("RECORDER_LOG").c_str(), "ab")) {
+    std::fwrite(line.data(), 1, line.size(), log);
+    std::fclose(log);
+  }
+  if (step == "isp") return 0;
+
+  std::string action = ActionOf(step);
+  std::string value;
+  const size_t colon = action.find(':');
+  if (colon != std::string::npos) {
+    value = action.substr(colon + 1);
+    action.resize(colon);
+  }
+  const std::string output = OutputOf(step, args);
+  long size = action == "ok" && !value.empty() ? std::atol(value.c_str()) : 64;
+
+  if (action == "hang") {
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+    WriteOutput(output, size);
+    return 0;
+  }
+  if (action == "fail" || action == "fail-leave") {
+    std::fprintf(stderr, "%s: error: planned failure of the %s step\n", program.c_str(),
+                 step.c_str());
+    if (action == "fail-leave") WriteOutput(output, size);
+    return 1;
+  }
+  if (action == "silent") return 1;
+  if (action == "nooutput") return 0;
+  if (action == "warn")
+    std::fprintf(stderr, "%s: warning: planned warning of the %s step\n", program.c_str(),
+                 step.c_str());
+  if (action == "flood") {
+    const std::string chunk(1 << 20, 'x');
+    for (long i = 0; i < std::atol(value.c_str()); ++i)
+      std::fwrite(chunk.data(), 1, chunk.size(), stdout);
+    std::fflush(stdout);
+  }
+  if (action == "unplug") {
+    std::error_code ignored;
+    fs::remove_all(Env("RECORDER_UNPLUG"), ignored);
+  }
+  WriteOutput(output, size);
+  return 0;
+}
