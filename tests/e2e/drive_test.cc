@@ -1,0 +1,161 @@
+// ch32drive and removable drives: on Linux mounted file systems of removable disks (a mount
+// table and sysfs fixture), under Wine drive letters of type floppy.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console_fixture.h"
+#include "host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2e::ConsoleFolder;
+using e2e::Outcome;
+using e2e::Platform;
+
+const std::string kProgram =
+    u8"#include \"CH32V103.h\"\nint main() {\n  draw_hanzi_16(\"你好\", 0, 0);\n}\n";
+
+std::string Console(Platform platform, const std::string& utf8) {
+  return platform == Platform::kWindows ? host::Utf8ToGbk(utf8) : utf8;
+}
+
+std::string Slurp(const fs::path& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return "<none>";
+  std::string bytes;
+  char chunk[4096];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
+  std::fclose(f);
+  return bytes;
+}
+
+void Put(const fs::path& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+// The bytes the recorder writes as an image of n bytes.
+std::string RecorderImage(long n) {
+  std::string bytes;
+  for (long i = 0; i < n; ++i) bytes += static_cast<char>((i * 7 + 1) & 0xFF);
+  return bytes;
+}
+
+class DriveRun : public ::testing::TestWithParam<Platform> {
+ protected:
+  // Removable drives in this order, plus (on Linux) a fixed disk mounted before them.
+  std::vector<fs::path> Drives(const ConsoleFolder& tools, int count) {
+    std::vector<fs::path> folders;
+    const fs::path s = tools.folder().scratch();
+    for (int i = 0; i < count; ++i) {
+      folders.push_back(s / ("drive " + std::to_string(i + 1)));
+      fs::create_directories(folders.back());
+    }
+    if (GetParam() == Platform::kWindows) {
+      std::vector<std::pair<char, fs::path>> letters;
+      for (int i = 0; i < count; ++i) letters.emplace_back(static_cast<char>('e' + i), folders[i]);
+      e2e::SetWineRemovableDrives(letters);
+      return folders;
+    }
+    fs::create_directories(s / "sys/class/block/sdy");
+    Put(s / "sys/class/block/sdy/removable", "0\n");
+    std::string table = "/dev/sdy " + s.string() + " ext4 rw 0 0\n";
+    for (int i = 0; i < count; ++i) {
+      const std::string device = "sdz" + std::to_string(i + 1);
+      fs::create_directories(s / "sys/class/block" / device);
+      Put(s / "sys/class/block" / device / "removable", "1\n");
+      std::string mount = folders[i].string();
+      mount.replace(mount.rfind(' '), 1, "\\040");
+      table += "/dev/" + device + " " + mount + " vfat rw 0 0\n";
+    }
+    tools.SetMounts(table);
+    return folders;
+  }
+};
+
+TEST_P(DriveRun, EveryRemovableDriveGetsTheFilledImage) {
+  for (long size : {3000L, 4297L, 5000L}) {
+    SCOPED_TRACE(size);
+    ConsoleFolder tools(GetParam());
+    tools.folder().Write("ch32v103/main.cpp", kProgram);
+    const std::vector<fs::path> drives = Drives(tools, 2);
+    Put(drives[1] / "download.bin", "an image of an earlier day, to be replaced");
+    const Outcome run = tools.RunTool("ch32drive", "convert=ok:" + std::to_string(size));
+    EXPECT_EQ(run.status, 0);
+    const std::string line = std::to_string(size) + u8"字节复制成功\n";
+    EXPECT_EQ(e2e::WithoutCarriageReturns(run.output), Console(GetParam(), line + line));
+    std::string image = RecorderImage(size);
+    if (size < 4297) image += std::string(4297 - size, '\0');
+    for (const fs::path& d : drives) EXPECT_EQ(Slurp(d / "download.bin"), image) << d;
+    for (const char* gone : {"ch32v103/out/main.o", "download.bin", "user.elf"})
+      EXPECT_FALSE(fs::exists(tools.path() / gone)) << gone;
+  }
+}
+
+TEST_P(DriveRun, NoRemovableDrive) {
+  ConsoleFolder tools(GetParam());
+  tools.folder().Write("ch32v103/main.cpp", kProgram);
+  Drives(tools, 0);
+  const Outcome run = tools.RunTool("ch32drive");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(e2e::WithoutCarriageReturns(run.output), Console(GetParam(), u8"没有找到硬件\n"));
+}
+
+// After a failed build no image reaches a drive: neither one of an earlier run nor one that
+// a failed step left behind.
+TEST_P(DriveRun, FailedBuildCopiesNothing) {
+  const struct {
+    const char* plan;
+    std::string report;
+  } cases[] = {
+      {"link=fail", "riscv-none-embed-g++: error: planned failure of the link step\n"},
+      {"convert=fail-leave",
+       "riscv-none-embed-objcopy: error: planned failure of the convert step\n"},
+  };
+  ConsoleFolder tools(GetParam());
+  const std::vector<fs::path> drives = Drives(tools, 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plan);
+    tools.folder().Write("ch32v103/main.cpp", kProgram);
+    tools.folder().Write("download.bin", "an image of an earlier run");
+    Put(drives[0] / "download.bin", "the board's image");
+    fs::remove(tools.folder().scratch() / "recorder.log");
+    const Outcome run = tools.RunTool("ch32drive", c.plan);
+    EXPECT_EQ(run.status, 0);
+    // The report, its line end, then the second read of the capture: an empty line.
+    EXPECT_EQ(e2e::WithoutCarriageReturns(run.output), c.report + "\n\n");
+    EXPECT_EQ(Slurp(drives[0] / "download.bin"), "the board's image");
+    EXPECT_FALSE(fs::exists(tools.path() / "download.bin"));
+  }
+}
+
+// The board unplugged during the build: the walk ends at the vanished drive, with exit
+// status 0, before the clean-up.
+TEST_P(DriveRun, VanishedDriveEndsTheRun) {
+  // Wine keeps answering "removable" for a drive letter of its configuration whatever
+  // becomes of the drive (removing its device definition or its link changes nothing), so
+  // only Linux can take a drive away during a run.
+  if (GetParam() == Platform::kWindows) GTEST_SKIP() << "Wine cannot make a drive vanish";
+  ConsoleFolder tools(GetParam());
+  tools.folder().Write("ch32v103/main.cpp", kProgram);
+  const std::vector<fs::path> drives = Drives(tools, 2);
+  const std::string unplug = GetParam() == Platform::kWindows ? "F:" : drives[1].string();
+  const Outcome run =
+      tools.RunTool("ch32drive", "link=unplug,convert=ok:100", {"RECORDER_UNPLUG=" + unplug});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(e2e::WithoutCarriageReturns(run.output), Console(GetParam(), u8"100字节复制成功\n"));
+  EXPECT_EQ(fs::file_size(drives[0] / "download.bin"), 4297u);
+  EXPECT_TRUE(fs::exists(tools.path() / "download.bin"));  // the clean-up did not happen
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, DriveRun, ::testing::ValuesIn(e2e::kPlatforms),
+                         [](const auto& info) { return e2e::Name(info.param); });
+
+}  // namespace
