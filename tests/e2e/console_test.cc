@@ -270,6 +270,23 @@ TEST_P(ConsoleTools, ToolFolderWithBlanks) {
   }
 }
 
+// Linux: without the log the notice is its text on the console; a desktop with a blank in
+// its path reaches the converter as one argument.
+TEST(ConsoleLinux, NoticeOnTheConsoleAndADesktopWithBlanks) {
+  ConsoleFolder tools(Platform::kLinux);
+  tools.folder().Write("ch32v103/main.cpp", kCh32Program);
+  const fs::path home = tools.folder().scratch() / "First Last";
+  fs::create_directories(home / "Desktop");
+  const Outcome run = tools.RunTool("ch32hex", "", {"LUMO_MSGBOX_LOG=", "HOME=" + home.string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, u8"编译成功 生成main.hex在桌面\n");
+  EXPECT_TRUE(fs::exists(home / "Desktop/main.hex"));
+  const std::vector<Record> records = tools.Records();
+  ASSERT_EQ(records.size(), 3u);
+  const std::string& convert = records[2].command;
+  EXPECT_EQ(convert.substr(convert.rfind('\x1f') + 1), (home / "Desktop/main.hex").string());
+}
+
 INSTANTIATE_TEST_SUITE_P(Platforms, ConsoleTools, ::testing::ValuesIn(e2e::kPlatforms),
                          [](const auto& info) { return e2e::Name(info.param); });
 
