@@ -1,0 +1,190 @@
+// The console tools with the real RISC-V toolchain (Debian's GCC and picolibc through the
+// shims of boards/) against our own minimal board trees, on Linux: a program with Chinese
+// drawing calls compiles, links and converts, and the images carry its glyph arrays.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2e::ConsoleFolder;
+using e2e::Outcome;
+using e2e::Platform;
+
+std::string Slurp(const fs::path& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::string();
+  std::string bytes;
+  char chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
+  std::fclose(f);
+  return bytes;
+}
+
+void Put(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+// A tool folder with the board trees and the real toolchain's shims in place of recorders.
+class BoardFolder : public ConsoleFolder {
+ public:
+  BoardFolder() : ConsoleFolder(Platform::kLinux, "tools", /*toolchain=*/false) {
+    const fs::path boards = e2e::BuildFolder(Platform::kLinux).parent_path() / "boards";
+    if (!fs::exists(boards / "lumo-asr"))
+      throw std::runtime_error("no board trees in " + boards.string());
+    fs::copy(boards, path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+};
+
+// The bytes of an Intel HEX file from its lowest address on, gaps as zero; false when a
+// record is malformed or its checksum is wrong.
+bool HexImage(const std::string& text, std::string* image) {
+  std::map<unsigned long, unsigned char> bytes;
+  unsigned long base = 0;
+  bool ended = false;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (line[0] != ':' || line.size() < 11 || line.size() % 2 == 0) return false;
+    std::vector<unsigned> v;
+    for (size_t i = 1; i < line.size(); i += 2)
+      v.push_back(std::stoul(line.substr(i, 2), nullptr, 16));
+    unsigned sum = 0;
+    for (unsigned b : v) sum += b;
+    if ((sum & 0xFF) != 0 || v.size() != v[0] + 5u) return false;
+    const unsigned long address = v[1] << 8 | v[2];
+    if (v[3] == 0) {
+      for (unsigned i = 0; i < v[0]; ++i)
+        bytes[base + address + i] = static_cast<unsigned char>(v[4 + i]);
+    } else if (v[3] == 4) {
+      base = (static_cast<unsigned long>(v[4]) << 8 | v[5]) << 16;
+    } else if (v[3] == 1) {
+      ended = true;
+    }
+  }
+  if (!ended || bytes.empty()) return false;
+  image->assign(bytes.rbegin()->first - bytes.begin()->first + 1, '\0');
+  for (const auto& [address, b] : bytes)
+    (*image)[address - bytes.begin()->first] = static_cast<char>(b);
+  return true;
+}
+
+// The bytes of the first glyph array "name[...]={0x..,...}" of the prepared program.
+std::string GlyphArray(const std::string& program, const std::string& name) {
+  const size_t at = program.find(name + "[");
+  if (at == std::string::npos) return std::string();
+  std::string bytes;
+  size_t p = program.find('{', at) + 1;
+  const size_t close = program.find('}', p);
+  while (p < close) {
+    const size_t hex = program.find("0x", p);
+    if (hex == std::string::npos || hex > close) break;
+    bytes += static_cast<char>(std::stoul(program.substr(hex + 2, 2), nullptr, 16));
+    p = hex + 4;
+  }
+  return bytes;
+}
+
+const std::string kCh32Program =
+    u8"#include \"CH32V103.h\"\n"
+    u8"int main(void) {\n"
+    u8"  draw_hanzi_16(\"你好\", 0, 0);\n"
+    u8"  draw_hanzi_12(\"校园\", 0, 20);\n"
+    u8"  while (1) {}\n"
+    u8"}\n";
+
+TEST(RealToolchain, Ch32HexAndCh32DriveBuildTheSameImage) {
+  const struct {
+    const char* label;
+    std::string extra;
+  } cases[] = {
+      {"plain", ""},
+      {"serial and rtos",
+       "HardwareSerial port(2);  // FreeRTOS\nvoid talk() { port.begin(9600); port.println(\"hi\"); }\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    BoardFolder tools;
+    tools.folder().Write("ch32v103/main.cpp", kCh32Program + c.extra);
+    const Outcome hex = tools.RunTool("ch32hex", "", {"LUMO_MSGBOX_LOG="});
+    EXPECT_EQ(hex.status, 1);
+    ASSERT_EQ(hex.output, u8"编译成功 生成main.hex在桌面\n");
+    const std::string glyphs =
+        GlyphArray(Slurp(tools.path() / "ch32v103/main.cpp"), "hz16_C4E3BAC3");
+    ASSERT_EQ(glyphs.size(), 64u);
+    std::string from_hex;
+    ASSERT_TRUE(HexImage(Slurp(tools.Desktop() / "main.hex"), &from_hex));
+    EXPECT_NE(from_hex.find(glyphs), std::string::npos);
+    for (const char* gone : {"ch32v103/out/main.o", "user.elf"})
+      EXPECT_FALSE(fs::exists(tools.path() / gone)) << gone;
+
+    // The same program onto a removable drive.
+    const fs::path drive = tools.folder().scratch() / "board";
+    fs::create_directories(drive);
+    Put(tools.folder().scratch() / "sys/class/block/sdz1/removable", "1\n");
+    tools.SetMounts("/dev/sdz1 " + drive.string() + " vfat rw 0 0\n");
+    tools.folder().Write("ch32v103/main.cpp", kCh32Program + c.extra);
+    const Outcome copy = tools.RunTool("ch32drive");
+    EXPECT_EQ(copy.status, 0);
+    const std::string line = std::to_string(from_hex.size()) + u8"字节复制成功\n";
+    EXPECT_EQ(copy.output, line);
+    const std::string on_drive = Slurp(drive / "download.bin");
+    ASSERT_EQ(on_drive.size(), std::max<size_t>(from_hex.size(), 4297));
+    EXPECT_EQ(on_drive.substr(0, from_hex.size()), from_hex);
+    EXPECT_EQ(on_drive.substr(from_hex.size()),
+              std::string(on_drive.size() - from_hex.size(), '\0'));
+  }
+}
+
+TEST(RealToolchain, Ch57BuildWithAndWithoutBle) {
+  size_t sizes[2] = {0, 0};
+  for (bool ble : {false, true}) {
+    SCOPED_TRACE(ble ? "ble" : "plain");
+    BoardFolder tools;
+    tools.folder().Write("ch57x/main.c",
+                         std::string(u8"#include \"CH57x_common.h\"\nint main(void) {\n") +
+                             (ble ? "  CH57X_BLEInit();\n" : "") +
+                             u8"  draw_hanzi_24(\"好\", 4, 4);\n  while (1) {}\n}\n");
+    const Outcome run = tools.RunTool("ch57build");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, u8"编译成功，生成downoad.bin在LumoBlock的ch57x中.请按开发板上下载键\n");
+    const std::string glyphs = GlyphArray(Slurp(tools.path() / "ch57x/main.c"), "hz24_BAC3");
+    ASSERT_EQ(glyphs.size(), 72u);
+    const std::string image = Slurp(tools.path() / "ch57x/download.bin");
+    EXPECT_NE(image.find(glyphs), std::string::npos);
+    sizes[ble] = image.size();
+  }
+  // The BLE library is linked in only for the program that calls it.
+  EXPECT_GT(sizes[1], sizes[0]);
+}
+
+// A compile error reaches the pupil as the compiler wrote it, and leaves no image.
+TEST(RealToolchain, CompilerMessagesReachThePupil) {
+  BoardFolder tools;
+  tools.folder().Write("ch57x/main.c",
+                       "#include \"CH57x_common.h\"\nint main(void) { undeclared_call(); }\n");
+  Put(tools.path() / "ch57x/download.bin", "an image of an earlier run");
+  const Outcome run = tools.RunTool("ch57build");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("undeclared_call"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(tools.path() / "ch57x/download.bin"));
+}
+
+}  // namespace
