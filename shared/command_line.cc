@@ -54,3 +54,47 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
   }
   return args;
 }
+
+size_t ProgramNameEnd(const std::string& line) {
+  size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  bool quoted = false;
+  for (; i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t')); ++i)
+    if (line[i] == '"') quoted = !quoted;
+  return i;
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& args) {
+  std::string line;
+  for (size_t k = 0; k < args.size(); ++k) {
+    const std::string& arg = args[k];
+    if (k) line += ' ';
+    const bool plain = !arg.empty() && arg.find_first_of(" \t\"") == std::string::npos;
+    if (plain) {
+      line += arg;
+      continue;
+    }
+    if (k == 0) {  // the program name takes no escapes
+      line += '"' + arg + '"';
+      continue;
+    }
+    line += '"';
+    size_t slashes = 0;
+    for (char c : arg) {
+      if (c == '\\') {
+        ++slashes;
+        continue;
+      }
+      if (c == '"') {
+        line.append(slashes * 2 + 1, '\\');
+      } else {
+        line.append(slashes, '\\');
+      }
+      slashes = 0;
+      line += c;
+    }
+    line.append(slashes * 2, '\\');
+    line += '"';
+  }
+  return line;
+}

@@ -12,4 +12,11 @@
 // first argument) ends at the first blank outside quotes and takes backslashes literally.
 std::vector<std::string> SplitCommandLine(const std::string& command_line);
 
+// Where the program name ends: the position after it, by the rule above.
+size_t ProgramNameEnd(const std::string& command_line);
+
+// The arguments as one command line: each quoted when it holds a blank, a tab or a quote, so
+// that SplitCommandLine gives them back.
+std::string JoinCommandLine(const std::vector<std::string>& args);
+
 #endif  // LUMO_SHARED_COMMAND_LINE_H_

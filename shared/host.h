@@ -27,6 +27,10 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes);
 // Multilingual Plane, private-use characters and those GBK lacks. Nothing is best-fitted.
 std::string Utf8ToGbk(const std::string& utf8);
 
+// The command line of this process as one text, the program name first (Windows: as the
+// process received it; Linux: the arguments joined by the Windows rules).
+std::string CommandLine();
+
 // The GBK text in UTF-8 (the Linux console's and the message-box log's encoding).
 std::string GbkToUtf8(const std::string& gbk);
 
@@ -75,9 +79,14 @@ std::string ConsoleText(const std::string& gbk);
 // for Enter when standard input and output are terminals.
 void ShowMessageBox(const std::string& title, const std::string& text);
 
-// For the platform files: appends the box to the LUMO_MSGBOX_LOG file when that variable is
-// set and not empty. True when the box was logged and must not be shown.
-bool LogMessageBox(const std::string& title, const std::string& text);
+// For the platform files: appends the box (title in GBK, text already in UTF-8) to the
+// LUMO_MSGBOX_LOG file when that variable is set and not empty. True when the box was logged
+// and must not be shown.
+bool LogMessageBox(const std::string& title, const std::string& utf8_text);
+
+// Console text (captured toolchain output, ConsoleText) in UTF-8: Windows converts from the
+// system's ANSI code page, Linux has it already.
+std::string ConsoleToUtf8(const std::string& bytes);
 
 }  // namespace host
 

@@ -33,11 +33,11 @@ bool FileExists(const std::string& path) {
   return true;
 }
 
-bool LogMessageBox(const std::string& title, const std::string& text) {
+bool LogMessageBox(const std::string& title, const std::string& utf8_text) {
   const char* log = std::getenv("LUMO_MSGBOX_LOG");
   if (!log || !*log) return false;
   std::string entry = GbkToUtf8(title) + '\t';
-  for (char c : GbkToUtf8(text)) {
+  for (char c : utf8_text) {
     if (c == '\r') continue;
     if (c == '\n') {
       entry += "\\n";

@@ -111,6 +111,20 @@ std::string GbkToUtf8(const std::string& gbk) {
   return out;
 }
 
+std::string CommandLine() {
+  std::string raw;
+  if (!ReadFileBytes("/proc/self/cmdline", &raw)) return std::string();
+  std::vector<std::string> args;
+  size_t start = 0;
+  while (start < raw.size()) {
+    const size_t end = raw.find('\0', start);
+    args.push_back(raw.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return JoinCommandLine(args);
+}
+
 std::string ToolFolder() {
   std::vector<char> buffer(PATH_MAX + 1);
   for (;;) {
@@ -303,10 +317,12 @@ void PrintRawLine(const std::string& bytes) {
 
 std::string ConsoleText(const std::string& gbk) { return GbkToUtf8(gbk); }
 
+std::string ConsoleToUtf8(const std::string& bytes) { return bytes; }
+
 void PrintFixedLine(const std::string& gbk) { PrintRawLine(GbkToUtf8(gbk)); }
 
 void ShowMessageBox(const std::string& title, const std::string& text) {
-  if (LogMessageBox(title, text)) return;
+  if (LogMessageBox(title, GbkToUtf8(text))) return;
   PrintFixedLine(text);
   if (isatty(0) && isatty(1)) {
     std::fputs(GbkToUtf8(kPressEnter).c_str(), stdout);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host.h"
+#include "win32_text.h"
 
 namespace host {
 
@@ -55,20 +56,7 @@ std::string Utf8ToGbk(const std::string& utf8) {
 
 namespace {
 
-std::wstring Wide(const std::string& text, unsigned code_page) {
-  if (text.empty()) return std::wstring();
-  const int n =
-      MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return std::wstring();
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
-  return wide;
-}
-
-}  // namespace
-
-std::string GbkToUtf8(const std::string& gbk) {
-  const std::wstring wide = Wide(gbk, 936);
+std::string Utf8Of(const std::wstring& wide) {
   if (wide.empty()) return std::string();
   const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
                                     0, nullptr, nullptr);
@@ -78,6 +66,14 @@ std::string GbkToUtf8(const std::string& gbk) {
                       nullptr);
   return out;
 }
+
+}  // namespace
+
+std::string GbkToUtf8(const std::string& gbk) { return Utf8Of(WideFrom(gbk)); }
+
+std::string ConsoleToUtf8(const std::string& bytes) { return Utf8Of(WideFrom(bytes, CP_ACP)); }
+
+std::string CommandLine() { return GetCommandLineA(); }
 
 std::string ToolFolder() {
   // The module path may be longer than MAX_PATH; grow until it fits.
@@ -145,10 +141,9 @@ std::string ConsoleText(const std::string& gbk) { return gbk; }
 void PrintFixedLine(const std::string& gbk) { PrintRawLine(gbk); }
 
 void ShowMessageBox(const std::string& title, const std::string& text) {
-  if (LogMessageBox(title, text)) return;
+  if (LogMessageBox(title, GbkToUtf8(text))) return;
   // The texts are GBK; through the wide API they read right on any display language.
-  MessageBoxW(nullptr, Wide(text, 936).c_str(), Wide(title, 936).c_str(),
-              MB_OK | MB_ICONINFORMATION);
+  MessageBoxW(nullptr, WideFrom(text).c_str(), WideFrom(title).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace host

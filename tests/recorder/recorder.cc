@@ -3,7 +3,8 @@
 //
 // Each start appends one line to the file named by RECORDER_LOG:
 //   step TAB current folder TAB command line
-// where step is compile, link, convert or isp (told by the program's name and arguments),
+// where step is compile, link, convert or isp (told by the program's name and arguments:
+// sdcc and a compiler with -c compile, makebin and objcopy convert),
 // and the command line is, on Windows, GetCommandLineA() byte for byte, and elsewhere the
 // arguments joined by the byte 0x1F. The ISP stand-in adds TAB and the size of
 // ch57x\download.bin as it finds it (-1: none).
@@ -56,6 +57,8 @@ std::string CommandLine(int argc, char** argv) {
 
 std::string StepOf(const std::string& program, const std::vector<std::string>& args) {
   if (program.find("objcopy") != std::string::npos) return "convert";
+  if (program.find("makebin") != std::string::npos) return "convert";
+  if (program.find("sdcc") != std::string::npos) return "compile";
   if (program.find("isp") != std::string::npos) return "isp";
   for (const std::string& a : args)
     if (a == "-c") return "compile";
@@ -70,11 +73,16 @@ std::string ActionOf(const std::string& step) {
   return plan.substr(start, plan.find(',', start) - start);
 }
 
-// The file the step leaves: after -o, or the last argument of a conversion.
+// The file the step leaves: after -o (in a folder named there, main.ihx as SDCC writes it),
+// or the last argument of a conversion.
 std::string OutputOf(const std::string& step, const std::vector<std::string>& args) {
   if (step == "convert") return args.empty() ? "" : args.back();
-  for (size_t i = 0; i + 1 < args.size(); ++i)
-    if (args[i] == "-o") return args[i + 1];
+  for (size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] != "-o") continue;
+    const std::string& out = args[i + 1];
+    if (!out.empty() && (out.back() == '\\' || out.back() == '/')) return out + "main.ihx";
+    return out;
+  }
   return "";
 }
 

@@ -1,0 +1,67 @@
+// The one small window of the window tools: a caption with the tool's name, a status line
+// and a progress bar, the tool's main window and its only event loop. The tool's start-up
+// runs in OnInitDialog and its pipeline in OnTimer; the tool ends the run with Quit.
+//
+// Windows: a dialog from the tool's resource template 102 (icon 128, and for a tool with an
+// About box template 100 and string 101). Linux: the same over the terminal, the status
+// line and the bar redrawn in place on a terminal, one line per change otherwise.
+// One implementation per platform (progress_dlg_win32.cc, progress_dlg_posix.cc).
+#ifndef LUMO_SHARED_PROGRESS_DLG_H_
+#define LUMO_SHARED_PROGRESS_DLG_H_
+
+#include <memory>
+#include <string>
+
+// What differs between the tools' windows.
+struct WindowSpec {
+  const char* tool_name;  // caption and message-box title
+  int status_id;          // control ids in template 102
+  int progress_id;
+  bool about_box;  // system-menu item 16 opens template 100
+};
+
+class CProgressDlg {
+ public:
+  explicit CProgressDlg(const WindowSpec& spec);
+  virtual ~CProgressDlg();
+  CProgressDlg(const CProgressDlg&) = delete;
+  CProgressDlg& operator=(const CProgressDlg&) = delete;
+
+  // Creates the window, runs it until the quit request or until it is closed, destroys it.
+  // Returns the process exit status, 0.
+  int DoModal();
+
+  // Texts are GBK.
+  void SetStatus(const std::string& text);
+  void SetProgressRange();  // 0 to 100
+  void SetProgress(int position);
+
+  // Window timers: OnTimer(id) every period until stopped.
+  void StartTimer(int id, unsigned period_ms);
+  void StopTimer(int id);
+
+  // A modal message box with an OK button and the tool's name as title (LUMO_MSGBOX_LOG
+  // takes it in unattended runs). ShowMessage shows a fixed GBK text, ShowCapture console
+  // text such as a compiler's captured messages.
+  void ShowMessage(const std::string& text);
+  void ShowCapture(const std::string& text);
+
+  // Ends the modal loop once the running handler has returned.
+  void Quit();
+
+  // Handles at most one pending message (a due timer, a repaint): handlers may run nested
+  // inside the caller. True when something was handled.
+  bool PumpOne();
+
+ protected:
+  virtual void OnInitDialog() = 0;
+  virtual void OnTimer(int id) = 0;
+
+ private:
+  struct Window;
+  friend struct Window;
+  WindowSpec spec_;
+  std::unique_ptr<Window> window_;
+};
+
+#endif  // LUMO_SHARED_PROGRESS_DLG_H_

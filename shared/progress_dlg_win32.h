@@ -1,0 +1,11 @@
+// The one platform call of the Windows progress window that tests replace with a recording
+// fake: Wine draws the progress bar without InitCommonControlsEx, real Windows does not.
+#ifndef LUMO_SHARED_PROGRESS_DLG_WIN32_H_
+#define LUMO_SHARED_PROGRESS_DLG_WIN32_H_
+
+#include <commctrl.h>
+#include <windows.h>
+
+extern BOOL(WINAPI* g_init_common_controls)(const INITCOMMONCONTROLSEX*);
+
+#endif  // LUMO_SHARED_PROGRESS_DLG_WIN32_H_

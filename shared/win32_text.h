@@ -1,0 +1,20 @@
+// GBK text for the wide Windows API, for the *_win32.cc files: the fixed texts are stored in
+// code page 936 and read right through the wide API on any display language.
+#ifndef LUMO_SHARED_WIN32_TEXT_H_
+#define LUMO_SHARED_WIN32_TEXT_H_
+
+#include <windows.h>
+
+#include <string>
+
+inline std::wstring WideFrom(const std::string& text, unsigned code_page = 936) {
+  if (text.empty()) return std::wstring();
+  const int n =
+      MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+  return wide;
+}
+
+#endif  // LUMO_SHARED_WIN32_TEXT_H_

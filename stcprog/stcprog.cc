@@ -1,0 +1,87 @@
+// stcprog: builds the pupil's STC8 program with SDCC and downloads it over the board's
+// serial bootloader, in one small progress window. The host starts it with the tool folder
+// as current folder and the port ("COM3") at the end of the command line.
+#include <cstdio>
+#include <string>
+
+#include "com_port.h"
+#include "host.h"
+#include "port_text.h"
+#include "prepare.h"
+#include "progress_dlg.h"
+#include "sdcc_build.h"
+#include "stc_texts.h"
+
+namespace {
+
+constexpr WindowSpec kWindow{"stcprog", 1001, 1000, true};
+constexpr int kPipelineTimer = 1;
+constexpr unsigned kPipelineDelayMs = 500;
+constexpr int kWatchdogTimer = 2;  // the download's
+
+class StcProgDlg : public CProgressDlg {
+ public:
+  StcProgDlg() : CProgressDlg(kWindow) {}
+  ~StcProgDlg() override {
+    if (image_.file) std::fclose(image_.file);
+  }
+
+ protected:
+  // Start-up: the port from the arguments, the paths from the tool folder, the previous
+  // outputs deleted before the user program is read, the program prepared, and the pipeline
+  // armed.
+  void OnInitDialog() override {
+    SetProgressRange();
+    port_ = PortFromCommandLine(host::CommandLine()).number;
+    paths_ = StcPathsFor(host::ToolFolder());
+    host::RemoveFile(paths_.image);
+    host::RemoveFile(paths_.hex);
+    PrepareUserProgram(kStc8Profile, paths_.user_program);
+    SetStatus(kCompiling);
+    StartTimer(kPipelineTimer, kPipelineDelayMs);
+  }
+
+  void OnTimer(int id) override {
+    if (id == kPipelineTimer) Pipeline();
+    // kWatchdogTimer belongs to the download.
+  }
+
+ private:
+  void Pipeline() {
+    StopTimer(kPipelineTimer);
+    switch (BuildImage(this, paths_, &image_)) {
+      case BuildEnd::kNoCapture:
+        return;  // the window stays until the pupil closes it
+      case BuildEnd::kFailed:
+        return;  // reported, quit requested
+      case BuildEnd::kBuilt:
+        break;
+    }
+    Download();
+  }
+
+  // The download begins by opening the port at the bootloader's first rate.
+  void Download() {
+    if (!serial_.Open(port_, 2400, 'E', 8, 1)) {
+      char text[128];
+      std::snprintf(text, sizeof text, kPortNotFound, port_);
+      ShowMessage(text);
+      Quit();
+      return;
+    }
+    serial_.Close();
+    Quit();
+  }
+
+  int port_ = 0;
+  StcPaths paths_;
+  Image image_;
+  CComPort serial_;
+};
+
+}  // namespace
+
+int main() {
+  StcProgDlg window;
+  return window.DoModal();
+}
