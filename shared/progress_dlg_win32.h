@@ -3,8 +3,9 @@
 #ifndef LUMO_SHARED_PROGRESS_DLG_WIN32_H_
 #define LUMO_SHARED_PROGRESS_DLG_WIN32_H_
 
-#include <commctrl.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <commctrl.h>
 
 extern BOOL(WINAPI* g_init_common_controls)(const INITCOMMONCONTROLSEX*);
 
