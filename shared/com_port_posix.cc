@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,8 +14,10 @@
 namespace {
 
 std::string DevicePath(int port) {
+  // The link decides even when it leads nowhere: that port is then missing.
   const std::string link = host::ToolFolder() + "ports/COM" + std::to_string(port);
-  if (access(link.c_str(), F_OK) == 0) return link;
+  struct stat st;
+  if (lstat(link.c_str(), &st) == 0) return link;
   if (port < 1) return std::string();
   return "/dev/ttyS" + std::to_string(port - 1);
 }

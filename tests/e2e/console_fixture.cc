@@ -39,23 +39,25 @@ fs::path WineUser() {
 
 ConsoleFolder::ConsoleFolder(Platform platform, const std::string& name, bool toolchain)
     : folder_(platform, name) {
-  const bool windows = platform == Platform::kWindows;
-  const fs::path recorder =
-      BuildFolder(platform) / "tests/recorder" / (windows ? "recorder.exe" : "recorder");
-  if (!fs::exists(recorder)) throw std::runtime_error("no recorder at " + recorder.string());
-  const std::string ending = windows ? ".exe" : "";
   if (toolchain) {
-    const fs::path bin = path() / "lumo-asr/RISCV-GCC/bin";
-    fs::create_directories(bin);
-    fs::copy_file(recorder, bin / ("riscv-none-embed-g++" + ending));
-    fs::copy_file(recorder, bin / ("riscv-none-embed-objcopy" + ending));
+    InstallRecorder("lumo-asr/RISCV-GCC/bin/riscv-none-embed-g++");
+    InstallRecorder("lumo-asr/RISCV-GCC/bin/riscv-none-embed-objcopy");
   }
   fs::create_directories(path() / "ch32v103/out");
-  fs::create_directories(path() / "ch57x");
   // Linux finds "ch573_isp.exe" also without its ending.
-  fs::copy_file(recorder, path() / "ch57x" / ("ch573_isp" + ending));
+  InstallRecorder("ch57x/ch573_isp");
   fs::create_directories(Desktop());
   SetMounts("");
+}
+
+void ConsoleFolder::InstallRecorder(const std::string& relative) const {
+  const bool windows = platform() == Platform::kWindows;
+  const fs::path recorder =
+      BuildFolder(platform()) / "tests/recorder" / (windows ? "recorder.exe" : "recorder");
+  if (!fs::exists(recorder)) throw std::runtime_error("no recorder at " + recorder.string());
+  const fs::path target = path() / (relative + (windows ? ".exe" : ""));
+  fs::create_directories(target.parent_path());
+  fs::copy_file(recorder, target, fs::copy_options::overwrite_existing);
 }
 
 void ConsoleFolder::SetMounts(const std::string& table) const {
@@ -63,7 +65,8 @@ void ConsoleFolder::SetMounts(const std::string& table) const {
 }
 
 Outcome ConsoleFolder::RunTool(const std::string& tool, const std::string& plan,
-                               const Environment& extra) const {
+                               const Environment& extra,
+                               const std::vector<std::string>& args) const {
   const fs::path s = folder_.scratch();
   Environment environment = {
       "RECORDER_LOG=" + PlatformPath(platform(), s / "recorder.log"),
@@ -72,12 +75,15 @@ Outcome ConsoleFolder::RunTool(const std::string& tool, const std::string& plan,
       "LUMO_MOUNTS=" + (s / "mounts").string(),
       "LUMO_SYSFS=" + (s / "sys").string(),
   };
-  if (platform() == Platform::kLinux) {
+  if (platform() == Platform::kWindows) {
+    // A Chinese Windows: code page 936 is the system's ANSI code page.
+    environment.push_back("LC_ALL=zh_CN.UTF-8");
+  } else {
     environment.push_back("HOME=" + (s / "home").string());
     environment.push_back("XDG_CONFIG_HOME=" + (s / "home/.config").string());
   }
   environment.insert(environment.end(), extra.begin(), extra.end());
-  return folder_.RunProgram(tool, {}, std::chrono::seconds(60), environment);
+  return folder_.RunProgram(tool, args, std::chrono::seconds(60), environment);
 }
 
 std::vector<Record> ConsoleFolder::Records() const {

@@ -27,7 +27,10 @@ class ConsoleFolder {
 
   // Runs the tool with the plan for the recorders (see tests/recorder/recorder.cc).
   Outcome RunTool(const std::string& tool, const std::string& plan = "",
-                  const Environment& extra = {}) const;
+                  const Environment& extra = {}, const std::vector<std::string>& args = {}) const;
+
+  // A recorder at the path (relative, without the ".exe" that Windows programs get).
+  void InstallRecorder(const std::string& relative) const;
 
   std::vector<Record> Records() const;
   // The message boxes the run logged, as "title\ttext" lines.

@@ -117,7 +117,8 @@ TEST(RealToolchain, Ch32HexAndCh32DriveBuildTheSameImage) {
   } cases[] = {
       {"plain", ""},
       {"serial and rtos",
-       "HardwareSerial port(2);  // FreeRTOS\nvoid talk() { port.begin(9600); port.println(\"hi\"); }\n"},
+       "HardwareSerial port(2);  // FreeRTOS\nvoid talk() { port.begin(9600); "
+       "port.println(\"hi\"); }\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

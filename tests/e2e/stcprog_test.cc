@@ -1,0 +1,157 @@
+// stcprog up to the download: start-up, the port from the arguments, the SDCC steps with
+// recorder stand-ins, on Linux and for the Windows program under Wine (with a headless
+// display), and the real SDCC build on Linux.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console_fixture.h"
+#include "host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2e::ConsoleFolder;
+using e2e::Outcome;
+using e2e::Platform;
+using e2e::Record;
+
+const std::string kProgram =
+    u8"#include <STC8HX.h>\nvoid setup() {\n  show_font16(\"你好\");\n}\nvoid loop() {}\n";
+
+const char kCompile[] =
+    R"(.\lumo\SDCC\bin\sdcc.exe .\lumo\main.c --stack-auto --disable-warning 126 --disable-warning 94 -Ilumo\lib -Ilumo\mylib -o .\lumo\out\)";
+const char kConvert[] =
+    R"(.\lumo\SDCC\bin\makebin.exe -s 65536 .\lumo\out\main.ihx .\lumo\main.bin)";
+
+// A tool folder with recorders for sdcc and makebin; the port COM3 leads nowhere.
+class StcFolder : public ConsoleFolder {
+ public:
+  explicit StcFolder(Platform platform, const std::string& name = "tools", bool sdcc = true)
+      : ConsoleFolder(platform, name, /*toolchain=*/false) {
+    if (sdcc) {
+      InstallRecorder("lumo/SDCC/bin/sdcc");
+      InstallRecorder("lumo/SDCC/bin/makebin");
+    }
+    fs::create_directories(path() / "lumo/out");
+    fs::create_directories(path() / "ports");
+    fs::create_symlink("/nonexistent/port", path() / "ports/COM3");
+  }
+
+  Outcome Run(const std::string& plan, const std::vector<std::string>& args = {"COM3"}) const {
+    return RunTool("stcprog", plan, {}, args);
+  }
+};
+
+std::string Box(const std::string& text) { return "stcprog\t" + text + "\n"; }
+
+std::vector<std::string> Steps(const std::vector<Record>& records) {
+  std::vector<std::string> steps;
+  for (const Record& r : records) steps.push_back(r.step);
+  return steps;
+}
+
+class Stcprog : public ::testing::TestWithParam<Platform> {};
+
+TEST_P(Stcprog, BuildsThenLooksForThePort) {
+  StcFolder tools(GetParam());
+  tools.folder().Write("lumo/main.c", kProgram);
+  const Outcome run = tools.Run("convert=ok:65536");
+  EXPECT_EQ(run.status, 0);
+  const std::vector<Record> records = tools.Records();
+  ASSERT_EQ(Steps(records), (std::vector<std::string>{"compile", "convert"}));
+  EXPECT_EQ(records[0].command, tools.Expected(kCompile));
+  EXPECT_EQ(records[1].command, tools.Expected(kConvert));
+  for (const Record& r : records) EXPECT_EQ(r.folder + tools.ToolView().back(), tools.ToolView());
+  EXPECT_EQ(tools.Boxes(), Box(u8"COM3 没有发现，或被其它设备占用"));
+  // The program was prepared for the board: GBK, the array inserted.
+  const std::string prepared = tools.folder().Read("lumo/main.c");
+  EXPECT_EQ(prepared.rfind("#define _STC8\n", 0), 0u);
+  EXPECT_NE(prepared.find("show_font16(2,hz16_C4E3BAC3)"), std::string::npos);
+  if (GetParam() == Platform::kLinux) {
+    // The terminal view: one line per change when the output is not a terminal.
+    EXPECT_NE(run.output.find(u8"编译中...\nhex文件生成成功！\nBIN文件生成成功！\n"),
+              std::string::npos)
+        << run.output;
+  }
+}
+
+TEST_P(Stcprog, FailedStepsShowTheCaptureAndStop) {
+  const struct {
+    const char* plan;
+    std::vector<std::string> steps;
+    std::string box;
+  } cases[] = {
+      {"compile=fail", {"compile"}, "sdcc.exe: error: planned failure of the compile step\\n"},
+      // SDCC writes its HEX file even when its link fails: the exit status decides.
+      {"compile=fail-leave",
+       {"compile"},
+       "sdcc.exe: error: planned failure of the compile step\\n"},
+      {"compile=warn,convert=fail",
+       {"compile", "convert"},
+       "sdcc.exe: warning: planned warning of the compile step\\n"
+       "makebin.exe: error: planned failure of the convert step\\n"},
+      {"compile=silent", {"compile"}, u8"程序 sdcc.exe 出错退出（退出码 1），没有输出信息。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plan);
+    StcFolder tools(GetParam());
+    tools.folder().Write("lumo/main.c", kProgram);
+    const Outcome run = tools.Run(c.plan);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(Steps(tools.Records()), c.steps);
+    EXPECT_EQ(tools.Boxes(), Box(c.box));
+    EXPECT_FALSE(fs::exists(tools.path() / "lumo/main.bin"));
+  }
+}
+
+// The outputs of the previous run go before anything else, also when the user program is
+// missing.
+TEST_P(Stcprog, PreviousOutputsGoFirst) {
+  StcFolder tools(GetParam());
+  tools.folder().Write("lumo/main.bin", "old image");
+  tools.folder().Write("lumo/out/main.ihx", "old hex");
+  const Outcome run = tools.Run("compile=nooutput");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(fs::exists(tools.path() / "lumo/main.bin"));
+  EXPECT_FALSE(fs::exists(tools.path() / "lumo/out/main.ihx"));
+  const std::string hex =
+      e2e::PlatformPath(GetParam(), tools.path()) +
+      (GetParam() == Platform::kWindows ? "\\lumo\\out\\main.ihx" : "/lumo\\out\\main.ihx");
+  EXPECT_EQ(tools.Boxes(), Box(u8"程序 sdcc.exe 没有生成文件 " + hex + u8"。"));
+}
+
+TEST_P(Stcprog, MissingCompilerIsNamed) {
+  StcFolder tools(GetParam(), "tools", /*sdcc=*/false);
+  tools.folder().Write("lumo/main.c", kProgram);
+  tools.Run("");
+  EXPECT_EQ(tools.Boxes(), Box(u8"无法启动程序 sdcc.exe：找不到该程序或它无法运行。"));
+}
+
+// The port comes from the arguments: an M in the program's own path does not count, and
+// every digit after the M of COM does.
+TEST_P(Stcprog, PortFromTheArguments) {
+  const struct {
+    const char* folder;
+    std::vector<std::string> args;
+    const char* port;
+  } cases[] = {
+      {"My Tools", {"COM7"}, "7"}, {"MMM", {"COM12"}, "12"}, {"tools", {"COM123"}, "123"},
+      {"tools", {"COM"}, "0"},     {"tools", {}, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    StcFolder tools(GetParam(), c.folder);
+    tools.folder().Write("lumo/main.c", kProgram);
+    tools.Run("", c.args);
+    EXPECT_EQ(tools.Boxes(), Box(std::string("COM") + c.port + u8" 没有发现，或被其它设备占用"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, Stcprog, ::testing::ValuesIn(e2e::kPlatforms),
+                         [](const auto& info) { return e2e::Name(info.param); });
+
+}  // namespace
