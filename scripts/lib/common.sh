@@ -46,6 +46,13 @@ start_wine_prefix() {
   # The first program starts Wine's services, which keep the standard handles they were
   # given: start them here with none, so that no later pipe stays open behind a test.
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  # Windows' own dialog fonts hold no Chinese; a Chinese Windows draws message boxes (their
+  # OK button says 确定) with a CJK font: let Wine take WenQuanYi Zen Hei for them.
+  local font
+  for font in "MS Shell Dlg" "MS Shell Dlg 2" "Tahoma" "Microsoft Sans Serif"; do
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /t REG_SZ \
+      /d "WenQuanYi Zen Hei" /f </dev/null >/dev/null 2>&1 || true
+  done
 }
 
 stop_wine_prefix() {

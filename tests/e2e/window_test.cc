@@ -1,0 +1,137 @@
+// The Windows window tool as a pupil sees it, under Wine on the headless display: the
+// compiled templates, the live window and its About box, and pictures of the window and of
+// a message box (kept under build/screenshots).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2e::ConsoleFolder;
+using e2e::Outcome;
+using e2e::Platform;
+
+std::string WindowCheck() {
+  return e2e::PlatformPath(
+      Platform::kWindows, e2e::BuildFolder(Platform::kWindows) / "tests/wincheck/window_check.exe");
+}
+
+// A Windows tool folder for stcprog whose compiler hangs or fails as planned.
+class WindowFolder : public ConsoleFolder {
+ public:
+  WindowFolder() : ConsoleFolder(Platform::kWindows, "tools", /*toolchain=*/false) {
+    InstallRecorder("lumo/SDCC/bin/sdcc");
+    InstallRecorder("lumo/SDCC/bin/makebin");
+    fs::create_directories(path() / "lumo/out");
+    folder().Write("lumo/main.c", u8"#include <STC8HX.h>\nvoid setup() {}\nvoid loop() {}\n");
+  }
+
+  // Runs the shell script in the tool folder with the recorders' plan, stcprog started by
+  // "$STCPROG".
+  Outcome Script(const std::string& plan, const std::string& script, bool log_boxes = true) const {
+    e2e::Environment environment = {
+        "RECORDER_LOG=" +
+            e2e::PlatformPath(Platform::kWindows, folder().scratch() / "recorder.log"),
+        "RECORDER_PLAN=" + plan,
+        "LC_ALL=zh_CN.UTF-8",
+        "LUMO_MSGBOX_LOG=" +
+            (log_boxes ? e2e::PlatformPath(Platform::kWindows, folder().scratch() / "boxes.log")
+                       : std::string()),
+        "STCPROG=" + (path() / "stcprog.exe").string(),
+        "CHECK=" + WindowCheck()};
+    return e2e::Run({"sh", "-c", script}, path(), std::chrono::seconds(60), environment);
+  }
+};
+
+TEST(WindowTool, CompiledTemplates) {
+  WindowFolder tools;
+  const Outcome run =
+      e2e::Run({"wine", WindowCheck(), "resources",
+                e2e::PlatformPath(Platform::kWindows, tools.path() / "stcprog.exe")},
+               tools.path());
+  const std::string expected =
+      u8"dialog 102: style 0x90C800C0 exstyle 0x00040000 at 0,0 size 145x27 caption \"stcprog\" "
+      u8"font 9 \"宋体\"\n"
+      u8"  control 1000 MSCTLS_PROGRESS32 style 0x50800000 at 4,15 size 138x9 text \"\"\n"
+      u8"  control 1001 STATIC style 0x50020200 at 6,1 size 118x13 text \"下载中\"\n"
+      u8"dialog 100: style 0x80C800C0 exstyle 0x00000000 at 0,0 size 235x55 caption \"关于 "
+      u8"stcprog\" font 9 \"宋体\"\n"
+      u8"  control -1 STATIC style 0x50000080 at 40,10 size 119x8 text \"stcprog 1.0 版\"\n"
+      u8"  control -1 STATIC style 0x50000000 at 40,25 size 119x8 text \"© 2026 LumoBlock 团队\"\n"
+      u8"  control 1 BUTTON style 0x50030001 at 178,7 size 50x14 text \"确定\"\n"
+      u8"icon 128: 32x32 16x16\n"
+      u8"string 101: \"关于 stcprog(&A)...\"\n";
+  EXPECT_EQ(e2e::WithoutCarriageReturns(run.output), expected);
+}
+
+// While the compiler runs, the window shows its status; system command 16 opens the About
+// box; closing the window ends the run with status 0, the hung compiler with it.
+TEST(WindowTool, LiveWindowAboutBoxAndClose) {
+  WindowFolder tools;
+  const Outcome run =
+      tools.Script("compile=hang",
+                   "wine \"$STCPROG\" COM3 & pid=$!; wine \"$CHECK\" live stcprog; wait $pid; "
+                   "echo \"stcprog ended with $?\"");
+  EXPECT_FALSE(run.timed_out);
+  const std::string expected =
+      u8"window \"stcprog\" style 0x94C800C4 exstyle 0x00050101\n"
+      u8"  control 1000 msctls_progress32 text \"\"\n"
+      u8"  control 1001 Static text \"编译中...\"\n"
+      u8"window \"关于 stcprog\" style 0x94C800C4 exstyle 0x00010101\n"
+      u8"  control -1 Static text \"stcprog 1.0 版\"\n"
+      u8"  control -1 Static text \"© 2026 LumoBlock 团队\"\n"
+      u8"  control 1 Button text \"确定\"\n"
+      u8"about box closed by OK\n"
+      u8"window closed\n"
+      u8"stcprog ended with 0\n";
+  EXPECT_EQ(e2e::WithoutCarriageReturns(run.output), expected);
+}
+
+// Pictures of what a pupil sees: the window while compiling, and the compiler's messages in
+// a message box, which is then closed with Enter as a pupil would.
+TEST(WindowTool, Pictures) {
+  const fs::path pictures = e2e::BuildFolder(Platform::kWindows).parent_path() / "screenshots";
+  fs::create_directories(pictures);
+  const std::string shot =
+      "xwd -root -silent | xwdtopnm 2>/dev/null | pnmcrop -black 2>/dev/null | pnmtopng > ";
+  {
+    WindowFolder tools;
+    const fs::path png = pictures / "stcprog-compiling.png";
+    fs::remove(png);
+    const Outcome run = tools.Script(
+        "compile=hang",
+        "wine \"$STCPROG\" COM3 & pid=$!; xdotool search --sync --onlyvisible --name '^stcprog$' "
+        ">/dev/null; sleep 1; " +
+            shot + "'" + png.string() +
+            "'; "
+            "xdotool search --name '^stcprog$' windowclose >/dev/null 2>&1; "
+            "kill $pid 2>/dev/null; wait");
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0u, 1000u) << run.output;
+  }
+  {
+    WindowFolder tools;
+    const fs::path png = pictures / "stcprog-message.png";
+    fs::remove(png);
+    const Outcome run = tools.Script(
+        "compile=warn,convert=fail",
+        "wine \"$STCPROG\" COM3 & pid=$!; sleep 1; "
+        "for i in $(seq 100); do n=$(xdotool search --onlyvisible --name '^stcprog$' | wc -l); "
+        "[ \"$n\" -ge 2 ] && break; sleep 0.1; done; sleep 1; " +
+            shot + "'" + png.string() +
+            "'; "
+            "box=$(xdotool search --onlyvisible --name '^stcprog$' | tail -1); "
+            "xdotool windowfocus --sync $box key Return; wait $pid; echo \"ended with $?\"",
+        /*log_boxes=*/false);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_NE(run.output.find("ended with 0"), std::string::npos) << run.output;
+    EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0u, 1000u) << run.output;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Describes a window tool's dialogs for the end-to-end tests, in UTF-8 on standard output.
+//
+//   window_check resources PROGRAM.exe
+//     the dialog templates 102 and 100 as compiled into the program (styles, rectangles,
+//     captions, fonts, controls), the sizes in icon group 128 and string 101;
+//   window_check live CAPTION
+//     the running window of that caption: styles, controls and texts; then system command
+//     16 + 3 (the low four bits are not looked at) must open the About box, which is
+//     described and closed with its OK button; finally the window is closed from its system
+//     menu. (Wine answers another process's GetSystemMenu and WM_GETICON with nothing, so
+//     the menu item and the icons are checked inside the process by the window's unit test.)
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string Utf8(const wchar_t* text, int length = -1) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, length, &out[0], n, nullptr, nullptr);
+  if (length < 0 && !out.empty()) out.pop_back();  // the terminator
+  return out;
+}
+
+// A template field that is a string or an ordinal (0xFFFF then a number).
+const WORD* NameOrOrdinal(const WORD* p, std::string* text) {
+  if (*p == 0xFFFF) {
+    *text = "#" + std::to_string(p[1]);
+    return p + 2;
+  }
+  const wchar_t* s = reinterpret_cast<const wchar_t*>(p);
+  *text = Utf8(s);
+  return p + wcslen(s) + 1;
+}
+
+const WORD* Aligned(const WORD* p) {
+  return reinterpret_cast<const WORD*>((reinterpret_cast<uintptr_t>(p) + 3) & ~uintptr_t{3});
+}
+
+bool DescribeTemplate(HMODULE module, int id) {
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(5));
+  if (!found) {
+    std::printf("dialog %d: missing\n", id);
+    return false;
+  }
+  const WORD* p = static_cast<const WORD*>(LockResource(LoadResource(module, found)));
+  if (p[0] != 1 || p[1] != 0xFFFF) {
+    std::printf("dialog %d: not an extended template\n", id);
+    return false;
+  }
+  const DWORD ex_style = *reinterpret_cast<const DWORD*>(p + 4);
+  const DWORD style = *reinterpret_cast<const DWORD*>(p + 6);
+  const int items = p[8];
+  const short* r = reinterpret_cast<const short*>(p + 9);
+  std::string menu, klass, caption, face;
+  p = NameOrOrdinal(p + 13, &menu);
+  p = NameOrOrdinal(p, &klass);
+  p = NameOrOrdinal(p, &caption);
+  int points = 0;
+  if (style & DS_SETFONT) {
+    points = p[0];
+    p = NameOrOrdinal(p + 3, &face);
+  }
+  std::printf("dialog %d: style 0x%08lX exstyle 0x%08lX at %d,%d size %dx%d caption \"%s\" font %d \"%s\"\n",
+              id, style, ex_style, r[0], r[1], r[2], r[3], caption.c_str(), points, face.c_str());
+  for (int i = 0; i < items; ++i) {
+    p = Aligned(p);
+    const DWORD item_style = *reinterpret_cast<const DWORD*>(p + 4);
+    const short* ir = reinterpret_cast<const short*>(p + 6);
+    const int item_id = static_cast<int>(*reinterpret_cast<const LONG*>(p + 10));
+    std::string item_class, text;
+    p = NameOrOrdinal(p + 12, &item_class);
+    p = NameOrOrdinal(p, &text);
+    const WORD extra = *p++;
+    p = reinterpret_cast<const WORD*>(reinterpret_cast<const BYTE*>(p) + extra);
+    if (item_class == "#128") item_class = "Button";
+    if (item_class == "#130") item_class = "Static";
+    std::printf("  control %d %s style 0x%08lX at %d,%d size %dx%d text \"%s\"\n", item_id,
+                item_class.c_str(), item_style, ir[0], ir[1], ir[2], ir[3], text.c_str());
+  }
+  return true;
+}
+
+int Resources(const wchar_t* program) {
+  HMODULE module = LoadLibraryExW(program, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module) {
+    std::printf("cannot load the program\n");
+    return 1;
+  }
+  DescribeTemplate(module, 102);
+  DescribeTemplate(module, 100);
+  HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(128), MAKEINTRESOURCEW(14));
+  std::printf("icon 128:");
+  if (group) {
+    const BYTE* g = static_cast<const BYTE*>(LockResource(LoadResource(module, group)));
+    const int count = *reinterpret_cast<const WORD*>(g + 4);
+    for (int i = 0; i < count; ++i) {
+      const BYTE* entry = g + 6 + 14 * i;
+      std::printf(" %dx%d", entry[0] ? entry[0] : 256, entry[1] ? entry[1] : 256);
+    }
+  }
+  std::printf("\n");
+  wchar_t text[256] = {};
+  LoadStringW(module, 101, text, 256);
+  std::printf("string 101: \"%s\"\n", Utf8(text).c_str());
+  return 0;
+}
+
+HWND WaitForWindow(const wchar_t* caption) {
+  for (int i = 0; i < 200; ++i) {
+    HWND w = FindWindowW(L"#32770", caption);
+    if (w && IsWindowVisible(w)) return w;
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+void DescribeWindow(HWND window) {
+  wchar_t text[256] = {};
+  GetWindowTextW(window, text, 256);
+  std::printf("window \"%s\" style 0x%08lX exstyle 0x%08lX\n", Utf8(text).c_str(),
+              static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE)),
+              static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)));
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t klass[64] = {}, child_text[256] = {};
+    GetClassNameW(child, klass, 64);
+    GetWindowTextW(child, child_text, 256);
+    std::printf("  control %d %s text \"%s\"\n", GetDlgCtrlID(child), Utf8(klass).c_str(),
+                Utf8(child_text).c_str());
+  }
+}
+
+int Live(const wchar_t* caption) {
+  HWND window = WaitForWindow(caption);
+  if (!window) {
+    std::printf("no window\n");
+    return 1;
+  }
+  DescribeWindow(window);
+
+  PostMessageW(window, WM_SYSCOMMAND, 16 + 3, 0);
+  const std::wstring about_caption = std::wstring(L"\u5173\u4E8E ") + caption;
+  HWND about = WaitForWindow(about_caption.c_str());
+  if (about) {
+    DescribeWindow(about);
+    PostMessageW(about, WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 100 && IsWindow(about); ++i) Sleep(50);
+    std::printf("about box %s\n", IsWindow(about) ? "still open" : "closed by OK");
+  } else {
+    std::printf("no about box\n");
+  }
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  std::printf("window %s\n", IsWindow(window) ? "still open" : "closed");
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc == 3 && std::wstring(argv[1]) == L"resources") return Resources(argv[2]);
+  if (argc == 3 && std::wstring(argv[1]) == L"live") return Live(argv[2]);
+  std::printf("usage: window_check resources PROGRAM.exe | live CAPTION\n");
+  return 2;
+}
