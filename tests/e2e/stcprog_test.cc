@@ -155,3 +155,66 @@ INSTANTIATE_TEST_SUITE_P(Platforms, Stcprog, ::testing::ValuesIn(e2e::kPlatforms
                          [](const auto& info) { return e2e::Name(info.param); });
 
 }  // namespace
+
+namespace {
+
+// Real SDCC and makebin (Debian's, through the shims of boards/) against our STC8 tree.
+class RealSdcc : public ::testing::Test {
+ protected:
+  RealSdcc() : tools_(Platform::kLinux, "tools", /*sdcc=*/false) {
+    const fs::path boards = e2e::BuildFolder(Platform::kLinux).parent_path() / "boards";
+    fs::copy(boards / "lumo", tools_.path() / "lumo",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+  StcFolder tools_;
+};
+
+TEST_F(RealSdcc, BuildsTheImageWithTheGlyphs) {
+  tools_.folder().Write("lumo/main.c", kProgram);
+  const Outcome run = tools_.Run("");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find(u8"hex文件生成成功！\nBIN文件生成成功！\n"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(tools_.Boxes(), Box(u8"COM3 没有发现，或被其它设备占用"));
+  const std::string image = tools_.folder().Read("lumo/main.bin");
+  ASSERT_EQ(image.size(), 65536u);
+  // The 16-pixel record of 你 that the preparation put into the program is in the image.
+  const std::string prepared = tools_.folder().Read("lumo/main.c");
+  const size_t array = prepared.find("hz16_C4E3BAC3[64]={");
+  ASSERT_NE(array, std::string::npos);
+  std::string record;
+  for (size_t at = prepared.find("0x", array); record.size() < 64; at = prepared.find("0x", at + 4))
+    record += static_cast<char>(std::stoul(prepared.substr(at + 2, 2), nullptr, 16));
+  EXPECT_NE(image.find(record), std::string::npos);
+  EXPECT_EQ(image.back(), '\xFF');  // the rest of the 64 KiB is erased flash
+}
+
+// SDCC's complaint reaches the pupil; a link that fails on an undefined function leaves a
+// HEX file behind, which must not pass for a build.
+TEST_F(RealSdcc, CompilerMessagesAndAFailedLink) {
+  const struct {
+    const char* label;
+    const char* program;
+    const char* expect;
+  } cases[] = {
+      {"syntax error", "#include <STC8HX.h>\nvoid setup() { int x = }\nvoid loop() {}\n",
+       "syntax error"},
+      {"undefined function",
+       "#include <STC8HX.h>\nvoid missing(void);\nvoid setup() { missing(); }\nvoid loop() {}\n",
+       "missing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(tools_.folder().scratch() / "boxes.log");
+    tools_.folder().Write("lumo/main.c", c.program);
+    const Outcome run = tools_.Run("");
+    EXPECT_EQ(run.status, 0);
+    const std::string boxes = tools_.Boxes();
+    EXPECT_EQ(boxes.rfind("stcprog\t", 0), 0u) << boxes;
+    EXPECT_NE(boxes.find(c.expect), std::string::npos) << boxes;
+    EXPECT_EQ(boxes.find(u8"没有发现"), std::string::npos) << boxes;  // no download attempt
+    EXPECT_FALSE(fs::exists(tools_.path() / "lumo/main.bin"));
+  }
+}
+
+}  // namespace
