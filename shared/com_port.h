@@ -1,7 +1,8 @@
 // One serial (COM) port, opened by number, used from the window's thread only.
 //
-// Windows: the device "\\.\COM<n>". Linux: the device that the link ports/COM<n> in the tool
-// folder points to, else /dev/ttyS<n-1>; opened exclusively, as Windows opens a port.
+// Windows: the device "\\.\COM<n>", opened without sharing, synchronous, under fixed
+// time-outs. Linux: the device that the link ports/COM<n> in the tool folder points to, else
+// /dev/ttyS<n-1>, opened exclusively as Windows opens a port, with the same read semantics.
 // One implementation per platform (com_port_win32.cc, com_port_posix.cc).
 #ifndef LUMO_SHARED_COM_PORT_H_
 #define LUMO_SHARED_COM_PORT_H_
@@ -10,18 +11,34 @@
 #include <string>
 #include <vector>
 
-class CComPort {
+#include "serial_line.h"
+
+class CProgressDlg;
+
+class CComPort : public SerialLine {
  public:
   CComPort() = default;
-  ~CComPort();
+  ~CComPort() override;
   CComPort(const CComPort&) = delete;
   CComPort& operator=(const CComPort&) = delete;
 
-  // Opens port n with the line settings (parity 'E', 'O', 'N'; data bits; stop bits). False
+  // Opens port n with the line settings (parity 'E', 'O' or 'N'; data bits; stop bits). False
   // only when the device cannot be opened: no such port, or another program holds it. A
-  // setting the device refuses is reported to ReportError and the port stays open.
-  bool Open(int port, int baud, char parity, int data_bits, int stop_bits);
-  void Close();
+  // setting the device refuses goes to ReportError and the port stays open.
+  bool Open(int port, int baud, char parity, int data_bits, int stop_bits) override;
+  // Read time-outs: a read of n bytes returns when n bytes have arrived, or 50 ms after the
+  // last byte, or 50 x n + constant ms after it began, with what has arrived.
+  bool SetReadTimeout(unsigned constant_ms) override;
+  void Reconfigure(int baud, char parity, int data_bits, int stop_bits) override;
+  // True when the platform call succeeded; the bytes that arrived are in the buffer, the rest
+  // of it as the caller left it.
+  bool Read(unsigned char* buffer, size_t count) override;
+  // Clears a pending line error, writes, and purges what arrived before and meanwhile.
+  void Write(const unsigned char* buffer, size_t count) override;
+  void Purge() override;
+  void SetRts(bool asserted) override;
+  void SetDtr(bool asserted) override;
+  void Close() override;
   bool IsOpen() const;
 
   // The names of the configuration calls that failed, oldest first; nothing a pupil sees.
@@ -34,6 +51,10 @@ class CComPort {
   // The open device (a Windows handle or a file descriptor), -1 when closed.
   intptr_t handle_ = -1;
   int port_ = 0;
+  unsigned read_constant_ms_ = 50;
 };
+
+// Waits the time while the window handles its messages (timers fire inside), then returns.
+void PumpWait(CProgressDlg* window, unsigned ms);
 
 #endif  // LUMO_SHARED_COM_PORT_H_

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "com_port.h"
+#include "progress_dlg.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ std::string SettingsText(int baud, char parity, int data_bits, int stop_bits) {
                 stop_bits);
   return text;
 }
+
+constexpr DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
 
 }  // namespace
 
@@ -31,6 +34,7 @@ bool CComPort::Open(int port, int baud, char parity, int data_bits, int stop_bit
   if (h == INVALID_HANDLE_VALUE) return false;
   handle_ = reinterpret_cast<intptr_t>(h);
 
+  read_constant_ms_ = 50;
   COMMTIMEOUTS timeouts{50, 50, 50, 1000, 1000};
   DCB settings{};
   settings.DCBlength = sizeof settings;
@@ -44,8 +48,50 @@ bool CComPort::Open(int port, int baud, char parity, int data_bits, int stop_bit
   } else if (!SetCommState(h, &settings)) {
     ReportError("SetCommState()");
   }
-  PurgeComm(h, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+  PurgeComm(h, kPurgeAll);
   return true;
+}
+
+bool CComPort::SetReadTimeout(unsigned constant_ms) {
+  read_constant_ms_ = constant_ms;
+  COMMTIMEOUTS timeouts{50, 50, constant_ms, 1000, 1000};
+  return SetCommTimeouts(Handle(handle_), &timeouts) != 0;
+}
+
+void CComPort::Reconfigure(int baud, char parity, int data_bits, int stop_bits) {
+  DCB settings{};
+  settings.DCBlength = sizeof settings;
+  if (!GetCommState(Handle(handle_), &settings)) return;
+  const std::string text = SettingsText(baud, parity, data_bits, stop_bits);
+  if (!BuildCommDCBA(text.c_str(), &settings)) {
+    ReportError("BuildCommDCB()");
+    return;
+  }
+  if (!SetCommState(Handle(handle_), &settings)) ReportError("SetCommState()");
+}
+
+bool CComPort::Read(unsigned char* buffer, size_t count) {
+  DWORD got = 0;
+  return ReadFile(Handle(handle_), buffer, static_cast<DWORD>(count), &got, nullptr) != 0;
+}
+
+void CComPort::Write(const unsigned char* buffer, size_t count) {
+  DWORD errors = 0;
+  COMSTAT status;
+  ClearCommError(Handle(handle_), &errors, &status);
+  DWORD written = 0;
+  WriteFile(Handle(handle_), buffer, static_cast<DWORD>(count), &written, nullptr);
+  PurgeComm(Handle(handle_), kPurgeAll);
+}
+
+void CComPort::Purge() { PurgeComm(Handle(handle_), kPurgeAll); }
+
+void CComPort::SetRts(bool asserted) {
+  EscapeCommFunction(Handle(handle_), asserted ? SETRTS : CLRRTS);
+}
+
+void CComPort::SetDtr(bool asserted) {
+  EscapeCommFunction(Handle(handle_), asserted ? SETDTR : CLRDTR);
 }
 
 void CComPort::Close() {
@@ -55,3 +101,20 @@ void CComPort::Close() {
 }
 
 bool CComPort::IsOpen() const { return handle_ != -1; }
+
+void PumpWait(CProgressDlg* window, unsigned ms) {
+  // Sleeps in the message wait rather than polling: the window's messages, timers among them,
+  // are handled as they come, and the processor stays free meanwhile.
+  const ULONGLONG deadline = GetTickCount64() + ms;
+  while (window->PumpOne()) {  // what is pending is handled even by the shortest wait
+  }
+  for (;;) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) break;
+    const DWORD left = static_cast<DWORD>(deadline - now);
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT) == WAIT_TIMEOUT) break;
+    if (!window->PumpOne()) Sleep(1);  // only the quit request is pending: it stays for the loop
+    while (window->PumpOne()) {
+    }
+  }
+}

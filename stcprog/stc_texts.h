@@ -8,4 +8,18 @@ inline constexpr char kBinBuilt[] = "BIN文件生成成功！";
 // %d is the port number.
 inline constexpr char kPortNotFound[] = "COM%d 没有发现，或被其它设备占用";
 
+inline constexpr char kWaitingForPower[] = "等待CPU重新上电";
+inline constexpr char kNoBoard[] = "选择端口上没有相应板子或选择错误";
+inline constexpr char kDownloadAgain[] = "请重新下载程序";
+inline constexpr char kConnecting[] = "上电成功正在连接中...";
+// %d is the new baud rate.
+inline constexpr char kBaudSet[] = "波特率%d 设置成功";
+inline constexpr char kErasing[] = "CPU 擦除中...";
+// %d is the image length.
+inline constexpr char kWriting[] = "共%d字节写入中";
+inline constexpr char kWritten[] = "写入成功";
+inline constexpr char kRunning[] = "下载成功程序已运行";
+inline constexpr char kTimedOutStatus[] = "下载超时，请重新下载";
+inline constexpr char kTimedOutMessage[] = "下载超时，请重新下载！";
+
 #endif  // LUMO_STCPROG_STC_TEXTS_H_

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "com_port.h"
+#include "download.h"
 #include "host.h"
 #include "port_text.h"
 #include "prepare.h"
@@ -19,9 +20,29 @@ constexpr int kPipelineTimer = 1;
 constexpr unsigned kPipelineDelayMs = 500;
 constexpr int kWatchdogTimer = 2;  // the download's
 
+// The download's view of the window: status, bar, message boxes, timer 2 and the waits.
+class WindowLink : public DownloadWindow {
+ public:
+  explicit WindowLink(CProgressDlg* window) : window_(window) {}
+  void SetStatus(const std::string& text) override { window_->SetStatus(text); }
+  void SetProgress(int position) override { window_->SetProgress(position); }
+  void ShowMessage(const std::string& text) override { window_->ShowMessage(text); }
+  void StartWatchdog(unsigned ms) override { window_->StartTimer(kWatchdogTimer, ms); }
+  void StopWatchdog() override { window_->StopTimer(kWatchdogTimer); }
+  void PumpWait(unsigned ms) override { ::PumpWait(window_, ms); }
+  void HandlePending() override {
+    while (window_->PumpOne()) {
+    }
+  }
+  void Quit() override { window_->Quit(); }
+
+ private:
+  CProgressDlg* window_;
+};
+
 class StcProgDlg : public CProgressDlg {
  public:
-  StcProgDlg() : CProgressDlg(kWindow) {}
+  StcProgDlg() : CProgressDlg(kWindow), link_(this), download_(&serial_, &link_) {}
   ~StcProgDlg() override {
     if (image_.file) std::fclose(image_.file);
   }
@@ -43,7 +64,7 @@ class StcProgDlg : public CProgressDlg {
 
   void OnTimer(int id) override {
     if (id == kPipelineTimer) Pipeline();
-    // kWatchdogTimer belongs to the download.
+    if (id == kWatchdogTimer) download_.OnWatchdog();
   }
 
  private:
@@ -60,23 +81,14 @@ class StcProgDlg : public CProgressDlg {
     Download();
   }
 
-  // The download begins by opening the port at the bootloader's first rate.
-  void Download() {
-    if (!serial_.Open(port_, 2400, 'E', 8, 1)) {
-      char text[128];
-      std::snprintf(text, sizeof text, kPortNotFound, port_);
-      ShowMessage(text);
-      Quit();
-      return;
-    }
-    serial_.Close();
-    Quit();
-  }
+  void Download() { download_.Run(port_, &image_.file, image_.length, paths_.image); }
 
   int port_ = 0;
   StcPaths paths_;
   Image image_;
   CComPort serial_;
+  WindowLink link_;
+  StcDownload download_;
 };
 
 }  // namespace

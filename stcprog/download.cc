@@ -1,0 +1,286 @@
+#include "download.h"
+
+#include <cstring>
+
+#include "host.h"
+#include "stc_texts.h"
+
+namespace {
+
+constexpr unsigned char kSync = 0x7F;
+constexpr unsigned char kAnnounce = 0x46;
+constexpr unsigned char kBaudSwitch[] = {0x01, 0x00, 0x40, 0xFF, 0xCC, 0x00, 0x00, 0x97};
+constexpr unsigned char kBaudConfirm[] = {0x05, 0x00, 0x00, 0x5A, 0xA5};
+constexpr unsigned char kErase[] = {0x03, 0x00, 0x00, 0x5A, 0xA5};
+constexpr unsigned char kFirstBlock = 0x22;
+constexpr unsigned char kNextBlock = 0x02;
+constexpr int kBlock = 128;
+constexpr long kFlashEnd = 65536;  // no block at this address or above
+constexpr int kFastBaud = 115200;
+constexpr int kMaxTries = 80;
+constexpr int kQuietTries = 8;  // from the next try on, RTS and DTR stay cleared
+constexpr unsigned kSwitchLimitMs = 3000;
+constexpr unsigned kEraseLimitMs = 3000;
+constexpr unsigned kBlocksLimitMs = 30000;
+
+// The options frame's payload: 04 00 00 5A A5, then the option bytes.
+std::vector<unsigned char> OptionsPayload() {
+  std::vector<unsigned char> p(45, 0xFF);
+  const unsigned char head[] = {0x04, 0x00, 0x00, 0x5A, 0xA5};
+  std::memcpy(p.data(), head, sizeof head);
+  p[33] = 0x00;
+  p[34] = 0x00;
+  p[35] = 0x01;
+  p[41] = 0xBF;
+  p[42] = 0xBD;
+  p[43] = 0xF7;
+  return p;
+}
+
+std::string Formatted(const char* format, long value) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, static_cast<int>(value));
+  return text;
+}
+
+}  // namespace
+
+std::vector<unsigned char> Frame(const unsigned char* payload, size_t n) {
+  std::vector<unsigned char> frame;
+  frame.reserve(n + 8);
+  for (unsigned char b : {0x46, 0xB9, 0x6A, 0x00}) frame.push_back(b);
+  frame.push_back(static_cast<unsigned char>(n + 6));
+  for (size_t i = 0; i < n; ++i) frame.push_back(payload[i]);
+  unsigned sum = 0;
+  for (size_t i = 2; i < frame.size(); ++i) sum += frame[i];
+  frame.push_back(static_cast<unsigned char>((sum >> 8) & 0xFF));
+  frame.push_back(static_cast<unsigned char>(sum & 0xFF));
+  frame.push_back(0x16);
+  return frame;
+}
+
+void StcDownload::Run(int port, std::FILE** image, long length, const std::string& image_path) {
+  image_ = image;
+  length_ = length;
+  if (!line_->Open(port, 2400, 'E', 8, 1)) {
+    window_->ShowMessage(Formatted(kPortNotFound, port));
+    window_->Quit();
+    return;
+  }
+  SendByte(kSync);
+  state_ = DownloadState::kSync;
+  line_->SetReadTimeout(50);
+  line_->SetRts(false);
+  line_->SetDtr(false);
+  line_->SetRts(true);
+  line_->SetDtr(false);
+  tries_ = 0;
+
+  for (;;) {
+    switch (state_) {
+      case DownloadState::kSync:
+        if (!SyncPass()) {
+          host::RemoveFile(image_path);
+          window_->Quit();
+          return;
+        }
+        continue;  // the next try follows at once
+      case DownloadState::kBaudSwitch:
+        BaudSwitchPass();
+        break;
+      case DownloadState::kBaudConfirm:
+        BaudConfirmPass();
+        break;
+      case DownloadState::kErase:
+        ErasePass();
+        break;
+      case DownloadState::kEraseWait:
+        EraseWaitPass();
+        break;
+      case DownloadState::kFirstBlock:
+      case DownloadState::kBlockReply:
+      case DownloadState::kNextBlock:
+      case DownloadState::kOptions:
+        BlockPhasePass();
+        break;
+      case DownloadState::kDone:
+      case DownloadState::kTimedOut:
+        EndSequence();
+        return;
+    }
+    // Between two reads the window's messages are handled: the watchdog may fire here.
+    if (!TimedOut()) window_->HandlePending();
+  }
+}
+
+// One try: false when the board stayed silent for the last one (the no-board ending, with
+// its message, has been shown).
+bool StcDownload::SyncPass() {
+  ++tries_;
+  window_->SetStatus(kWaitingForPower);
+  if (tries_ > kQuietTries) {
+    line_->SetRts(false);
+    line_->SetDtr(false);
+  }
+  if (tries_ > kMaxTries) {
+    tries_ = 0;
+    CloseImage();
+    window_->ShowMessage(kNoBoard);
+    window_->SetStatus(kDownloadAgain);
+    return false;
+  }
+  SendByte(kSync);
+  Read(1);
+  if (buffer_[0] != kAnnounce) return true;
+  Read(40);
+  line_->SetReadTimeout(100);
+  window_->SetStatus(kConnecting);
+  Read(100);
+  line_->Purge();
+  state_ = DownloadState::kBaudSwitch;
+  // The chip may stop answering before the erase: the switch and its confirmation are
+  // bounded as the erase is.
+  window_->StartWatchdog(kSwitchLimitMs);
+  if (!Wait(300)) return true;
+  SendFrame(kBaudSwitch, sizeof kBaudSwitch);
+  std::memset(buffer_, 0, sizeof buffer_);
+  return true;
+}
+
+void StcDownload::BaudSwitchPass() {
+  if (!Read(1, /*clear=*/false) || buffer_[0] == 0) return;
+  window_->SetStatus(Formatted(kBaudSet, kFastBaud));
+  line_->Purge();
+  if (!Wait(1)) return;
+  state_ = DownloadState::kBaudConfirm;
+  line_->Reconfigure(kFastBaud, 'E', 8, 1);
+  Wait(100);
+}
+
+void StcDownload::BaudConfirmPass() {
+  SendFrame(kBaudConfirm, sizeof kBaudConfirm);
+  if (!Wait(100) || !Read(9) || buffer_[5] != 0x05) return;
+  if (!Read(7)) return;
+  line_->Purge();
+  state_ = DownloadState::kErase;
+}
+
+void StcDownload::ErasePass() {
+  line_->Purge();
+  SendFrame(kErase, sizeof kErase);
+  window_->SetStatus(kErasing);
+  state_ = DownloadState::kEraseWait;
+  window_->StartWatchdog(kEraseLimitMs);
+}
+
+void StcDownload::EraseWaitPass() {
+  if (!Read(1) || buffer_[0] == 0) return;
+  if (!Read(16)) return;
+  line_->Purge();
+  window_->StartWatchdog(kBlocksLimitMs);
+  state_ = DownloadState::kFirstBlock;
+  written_ = 0;
+}
+
+void StcDownload::BlockPhasePass() {
+  window_->SetStatus(Formatted(kWriting, length_));
+  if (state_ == DownloadState::kFirstBlock) {
+    SendBlock(kFirstBlock);
+    state_ = DownloadState::kBlockReply;
+    if (!Wait(100)) return;
+  }
+  if (state_ == DownloadState::kBlockReply) {
+    if (!Read(1)) return;
+    if (buffer_[0] != 0) {
+      if (!Read(7)) return;
+      line_->Purge();
+      if (!Wait(1)) return;
+      state_ = written_ > length_ || written_ >= kFlashEnd ? DownloadState::kOptions
+                                                           : DownloadState::kNextBlock;
+    }
+  }
+  if (state_ == DownloadState::kNextBlock) {
+    SendBlock(kNextBlock);
+    state_ = DownloadState::kBlockReply;
+  }
+  if (state_ == DownloadState::kOptions) {
+    if (!Wait(1)) return;
+    const std::vector<unsigned char> options = OptionsPayload();
+    SendFrame(options.data(), options.size());
+    if (!Read(1) || buffer_[0] == 0) return;
+    if (!Read(7)) return;
+    line_->Purge();
+    if (!Wait(1)) return;
+    state_ = DownloadState::kDone;
+  }
+}
+
+void StcDownload::EndSequence() {
+  const bool done = state_ == DownloadState::kDone;
+  window_->StopWatchdog();
+  if (done) window_->SetStatus(kWritten);
+  CloseImage();
+  window_->PumpWait(100);
+  window_->SetProgress(0);
+  line_->Close();
+  window_->PumpWait(1000);
+  window_->SetStatus(done ? kRunning : kTimedOutStatus);
+  window_->Quit();
+}
+
+void StcDownload::OnWatchdog() {
+  window_->StopWatchdog();  // it fires once
+  if (state_ == DownloadState::kDone || TimedOut()) return;
+  window_->ShowMessage(kTimedOutMessage);
+  state_ = DownloadState::kTimedOut;
+  CloseImage();
+  line_->Close();
+  window_->Quit();
+}
+
+void StcDownload::SendFrame(const unsigned char* payload, size_t n) {
+  const std::vector<unsigned char> frame = Frame(payload, n);
+  line_->Write(frame.data(), frame.size());
+}
+
+void StcDownload::SendByte(unsigned char byte) { line_->Write(&byte, 1); }
+
+// The next 128 image bytes at the address of the bytes sent so far; bytes past the end of
+// the file are sent as erased flash (0xFF).
+void StcDownload::SendBlock(unsigned char command) {
+  unsigned char payload[5 + kBlock];
+  payload[0] = command;
+  payload[1] = static_cast<unsigned char>((written_ >> 8) & 0xFF);
+  payload[2] = static_cast<unsigned char>(written_ & 0xFF);
+  payload[3] = 0x5A;
+  payload[4] = 0xA5;
+  std::memset(payload + 5, 0xFF, kBlock);
+  if (*image_) std::fread(payload + 5, 1, kBlock, *image_);
+  SendFrame(payload, sizeof payload);
+  written_ += kBlock;
+  ShowProgress();
+}
+
+void StcDownload::ShowProgress() {
+  // An image length of 0 is one block: the bar is full after it.
+  const long base = length_ > 0 ? length_ : 1;
+  window_->SetProgress(static_cast<int>(written_ * 100 / base));
+}
+
+bool StcDownload::Read(size_t count, bool clear) {
+  if (clear) std::memset(buffer_, 0, sizeof buffer_);
+  line_->Read(buffer_, count < sizeof buffer_ ? count : sizeof buffer_);
+  return !TimedOut();
+}
+
+bool StcDownload::Wait(unsigned ms) {
+  window_->PumpWait(ms);
+  return !TimedOut();
+}
+
+void StcDownload::CloseImage() {
+  if (image_ && *image_) {
+    std::fclose(*image_);
+    *image_ = nullptr;
+  }
+}

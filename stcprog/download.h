@@ -1,0 +1,91 @@
+// Stage 2 of stcprog: the image written into the flash of an STC8 through its serial
+// bootloader. The engine talks to a serial line and to the window through two small
+// interfaces, so the same code runs the real download and the tests' scripted chip.
+#ifndef LUMO_STCPROG_DOWNLOAD_H_
+#define LUMO_STCPROG_DOWNLOAD_H_
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "serial_line.h"
+
+// What the download needs of the window.
+class DownloadWindow {
+ public:
+  virtual ~DownloadWindow() = default;
+  virtual void SetStatus(const std::string& text) = 0;  // GBK
+  virtual void SetProgress(int position) = 0;
+  virtual void ShowMessage(const std::string& text) = 0;  // modal, GBK
+  virtual void StartWatchdog(unsigned ms) = 0;            // window timer 2, (re)started
+  virtual void StopWatchdog() = 0;
+  // Waits the time while the window handles its messages; the watchdog fires inside.
+  virtual void PumpWait(unsigned ms) = 0;
+  // Handles the window's pending messages once, between two reads of a reply loop.
+  virtual void HandlePending() = 0;
+  virtual void Quit() = 0;
+};
+
+enum class DownloadState {
+  kSync,
+  kBaudSwitch,
+  kBaudConfirm,
+  kErase,
+  kEraseWait,
+  kFirstBlock,
+  kBlockReply,
+  kNextBlock,
+  kOptions,
+  kDone,
+  kTimedOut,
+};
+
+// A request frame: 46 B9 6A, length (high 0, low n + 6), the payload, the 16-bit sum of the
+// bytes from offset 2 to the payload's end (high byte first), and the end mark 16.
+std::vector<unsigned char> Frame(const unsigned char* payload, size_t n);
+
+class StcDownload {
+ public:
+  StcDownload(SerialLine* line, DownloadWindow* window) : line_(line), window_(window) {}
+
+  // Runs the download of image bytes 0 to length (the index of the last byte to send) from
+  // the open image file, to its end, and requests the quit. The image file is closed on
+  // every ending but a missing port; after 80 silent tries the image file is deleted.
+  void Run(int port, std::FILE** image, long length, const std::string& image_path);
+
+  // The watchdog (timer 2) fired: the download ends as timed out.
+  void OnWatchdog();
+
+  DownloadState state() const { return state_; }
+
+ private:
+  bool SyncPass();
+  void BaudSwitchPass();
+  void BaudConfirmPass();
+  void ErasePass();
+  void EraseWaitPass();
+  void BlockPhasePass();
+  void EndSequence();
+
+  void SendFrame(const unsigned char* payload, size_t n);
+  void SendByte(unsigned char byte);
+  void SendBlock(unsigned char command);
+  // A read into the cleared (or, for the baud switch, kept) buffer; false once timed out.
+  bool Read(size_t count, bool clear = true);
+  bool Wait(unsigned ms);
+  bool TimedOut() const { return state_ == DownloadState::kTimedOut; }
+  void CloseImage();
+  void ShowProgress();
+
+  SerialLine* line_;
+  DownloadWindow* window_;
+  DownloadState state_ = DownloadState::kSync;
+  int tries_ = 0;
+  long written_ = 0;
+  long length_ = 0;
+  std::FILE** image_ = nullptr;
+  unsigned char buffer_[128] = {};
+};
+
+#endif  // LUMO_STCPROG_DOWNLOAD_H_

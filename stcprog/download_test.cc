@@ -1,0 +1,391 @@
+// The download engine against a scripted chip and a window with a clock of its own: the
+// frames byte for byte, the order of the requests, the modem lines, the progress, the texts,
+// the watchdog and every ending.
+#include "download.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "stc_texts.h"
+#include "test_util.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes Hex(const char* text) {
+  Bytes bytes;
+  for (const char* p = text; *p;) {
+    if (*p == ' ') {
+      ++p;
+      continue;
+    }
+    bytes.push_back(static_cast<unsigned char>(std::stoul(std::string(p, 2), nullptr, 16)));
+    p += 2;
+  }
+  return bytes;
+}
+
+// Time in milliseconds, shared by the line and the window.
+struct Clock {
+  long now = 0;
+};
+
+// A chip on the other end of the line: it answers each request as told, and the line's
+// reads take the time the port's time-outs give.
+class ScriptedLine : public SerialLine {
+ public:
+  explicit ScriptedLine(Clock* clock) : clock_(clock) {}
+
+  // The chip: answers the sync after this many sync bytes; the requests (by command byte,
+  // 0x7F for the sync) it leaves unanswered, and those it answers once with 0x00 first.
+  int answer_after = 1;
+  std::map<int, bool> silent;     // command -> no answer from then on
+  std::map<int, int> zero_first;  // command -> how many 0x00 answers before the real one
+  int silent_after_blocks = -1;   // blocks answered before the chip falls silent
+  bool open_fails = false;
+
+  std::vector<Bytes> writes;
+  std::vector<long> write_times;
+  std::vector<std::string> calls;  // modem lines, time-outs, reconfigure, open, close
+  int sync_bytes = 0;
+  int blocks = 0;
+  bool open = false;
+
+  bool Open(int port, int baud, char parity, int data_bits, int stop_bits) override {
+    calls.push_back("open " + std::to_string(port) + " " + std::to_string(baud) + parity +
+                    std::to_string(data_bits) + std::to_string(stop_bits));
+    open = !open_fails;
+    return open;
+  }
+  bool SetReadTimeout(unsigned constant_ms) override {
+    calls.push_back("timeout " + std::to_string(constant_ms));
+    constant_ = constant_ms;
+    return true;
+  }
+  void Reconfigure(int baud, char, int, int) override {
+    calls.push_back("baud " + std::to_string(baud));
+  }
+  bool Read(unsigned char* buffer, size_t count) override {
+    EXPECT_TRUE(open) << "read on a closed port";
+    size_t got = 0;
+    while (got < count && !pending_.empty()) {
+      buffer[got++] = pending_.front();
+      pending_.pop_front();
+    }
+    if (got == 0) clock_->now += static_cast<long>(50 * count + constant_);
+    if (got > 0 && got < count) clock_->now += 50;
+    return true;
+  }
+  void Write(const unsigned char* buffer, size_t count) override {
+    EXPECT_TRUE(open) << "write on a closed port";
+    writes.emplace_back(buffer, buffer + count);
+    write_times.push_back(clock_->now);
+    pending_.clear();  // the write's purge
+    Answer(writes.back());
+  }
+  void Purge() override { pending_.clear(); }
+  void SetRts(bool on) override { calls.push_back(on ? "SETRTS" : "CLRRTS"); }
+  void SetDtr(bool on) override { calls.push_back(on ? "SETDTR" : "CLRDTR"); }
+  void Close() override {
+    calls.push_back("close");
+    open = false;
+  }
+
+  std::vector<std::string> Modem() const {
+    std::vector<std::string> lines;
+    for (const std::string& c : calls)
+      if (c.size() == 6 &&
+          (c.find("RTS") != std::string::npos || c.find("DTR") != std::string::npos))
+        lines.push_back(c);
+    return lines;
+  }
+
+ private:
+  void Reply(int command, const Bytes& reply) {
+    if (silent.count(command)) return;
+    if (zero_first[command] > 0) {  // a 0x00 ahead of the reply
+      --zero_first[command];
+      pending_.push_back(0x00);
+    }
+    pending_.insert(pending_.end(), reply.begin(), reply.end());
+  }
+
+  void Answer(const Bytes& request) {
+    if (request.size() == 1 && request[0] == 0x7F) {
+      if (++sync_bytes >= answer_after) {
+        Bytes announce(60, 0x11);
+        announce[0] = 0x46;
+        Reply(0x7F, announce);
+      }
+      return;
+    }
+    ASSERT_GE(request.size(), 8u);
+    const int command = request[5];
+    Bytes reply = {0x46, 0xB9, 0x68, 0x00, 0x0A, static_cast<unsigned char>(command)};
+    reply.resize(command == 0x03 ? 17 : command == 0x05 ? 16 : 8, 0x01);
+    if (command == 0x02 || command == 0x22) {
+      if (silent_after_blocks >= 0 && blocks >= silent_after_blocks) return;
+      ++blocks;
+    }
+    Reply(command, reply);
+  }
+
+  Clock* clock_;
+  unsigned constant_ = 50;
+  std::deque<unsigned char> pending_;
+};
+
+// The window: texts, bar and messages recorded; waits move the clock, and the watchdog fires
+// when its time has come inside a wait, between two reads or inside a message box.
+class ClockWindow : public DownloadWindow {
+ public:
+  explicit ClockWindow(Clock* clock) : clock_(clock) {}
+  StcDownload* engine = nullptr;
+  long message_open_ms = 0;  // how long the pupil leaves a message box open
+
+  std::vector<std::string> statuses, messages;
+  std::vector<int> progress;
+  std::vector<std::pair<long, unsigned>> watchdog_starts;  // when, how long
+  std::vector<long> watchdog_fired;
+  int quits = 0;
+
+  void SetStatus(const std::string& text) override {
+    if (statuses.empty() || statuses.back() != text) statuses.push_back(text);
+  }
+  void SetProgress(int position) override { progress.push_back(position); }
+  void ShowMessage(const std::string& text) override {
+    messages.push_back(text);
+    Advance(message_open_ms);  // the box's own loop serves the timers meanwhile
+  }
+  void StartWatchdog(unsigned ms) override {
+    watchdog_starts.emplace_back(clock_->now, ms);
+    due_ = clock_->now + ms;
+  }
+  void StopWatchdog() override { due_ = -1; }
+  void PumpWait(unsigned ms) override { Advance(ms); }
+  void HandlePending() override { Advance(0); }
+  void Quit() override { ++quits; }
+
+ private:
+  void Advance(long ms) {
+    const long until = clock_->now + ms;
+    if (due_ >= 0 && due_ <= until) {
+      clock_->now = std::max(clock_->now, due_);
+      due_ = -1;  // a window timer repeats; the engine stops it itself
+      watchdog_fired.push_back(clock_->now);
+      engine->OnWatchdog();
+    }
+    clock_->now = std::max(clock_->now, until);
+  }
+
+  Clock* clock_;
+  long due_ = -1;
+};
+
+struct Session {
+  Clock clock;
+  ScriptedLine line{&clock};
+  ClockWindow window{&clock};
+  StcDownload engine{&line, &window};
+  std::FILE* image = nullptr;
+  ScratchFolder scratch;
+
+  Session() { window.engine = &engine; }
+
+  void Start(long length, std::string bytes = std::string(65536, '\xFF')) {
+    WriteFile("main.bin", bytes);
+    image = std::fopen("main.bin", "rb");
+    engine.Run(3, &image, length, "main.bin");
+  }
+
+  // The frames written, by command (0x7F for sync bytes), in order.
+  std::vector<int> Commands() const {
+    std::vector<int> commands;
+    for (const Bytes& w : line.writes) commands.push_back(w.size() == 1 ? w[0] : w[5]);
+    return commands;
+  }
+  std::vector<long> BlockAddresses() const {
+    std::vector<long> addresses;
+    for (const Bytes& w : line.writes)
+      if (w.size() > 8 && (w[5] == 0x22 || w[5] == 0x02)) addresses.push_back(w[6] << 8 | w[7]);
+    return addresses;
+  }
+};
+
+TEST(Frame, TheProtocolsExamples) {
+  const Bytes confirm = {0x05, 0x00, 0x00, 0x5A, 0xA5};
+  const Bytes erase = {0x03, 0x00, 0x00, 0x5A, 0xA5};
+  const Bytes baud = {0x01, 0x00, 0x40, 0xFF, 0xCC, 0x00, 0x00, 0x97};
+  EXPECT_EQ(Frame(confirm.data(), confirm.size()), Hex("46 B9 6A 00 0B 05 00 00 5A A5 01 79 16"));
+  EXPECT_EQ(Frame(erase.data(), erase.size()), Hex("46 B9 6A 00 0B 03 00 00 5A A5 01 77 16"));
+  EXPECT_EQ(Frame(baud.data(), baud.size()),
+            Hex("46 B9 6A 00 0E 01 00 40 FF CC 00 00 97 03 1B 16"));
+}
+
+TEST(Download, AFullRunFrameByFrame) {
+  Session run;
+  std::string image(65536, '\xFF');
+  for (int i = 0; i < 301; ++i) image[static_cast<size_t>(i)] = static_cast<char>(i * 3 + 1);
+  run.Start(300, image);
+  // One sync byte at the start and one per try; the chip answered the first.
+  EXPECT_EQ(run.Commands(),
+            (std::vector<int>{0x7F, 0x7F, 0x01, 0x05, 0x03, 0x22, 0x02, 0x02, 0x04}));
+  EXPECT_EQ(run.BlockAddresses(), (std::vector<long>{0, 128, 256}));
+  EXPECT_EQ(run.line.writes[2], Hex("46 B9 6A 00 0E 01 00 40 FF CC 00 00 97 03 1B 16"));
+  EXPECT_EQ(run.line.writes[3], Hex("46 B9 6A 00 0B 05 00 00 5A A5 01 79 16"));
+  EXPECT_EQ(run.line.writes[4], Hex("46 B9 6A 00 0B 03 00 00 5A A5 01 77 16"));
+  // Blocks: 141 bytes, length 0x8B, the image bytes in order, erased flash past the program.
+  for (size_t k = 0; k < 3; ++k) {
+    const Bytes& block = run.line.writes[5 + k];
+    ASSERT_EQ(block.size(), 141u);
+    EXPECT_EQ(block[4], 0x8B);
+    EXPECT_EQ(Bytes(block.begin() + 8, block.begin() + 10), Hex("5A A5"));
+    EXPECT_EQ(std::string(block.begin() + 10, block.begin() + 138), image.substr(128 * k, 128));
+  }
+  const Bytes& options = run.line.writes[8];
+  ASSERT_EQ(options.size(), 53u);
+  EXPECT_EQ(options[4], 0x33);
+  EXPECT_EQ(Bytes(options.begin() + 5, options.begin() + 10), Hex("04 00 00 5A A5"));
+  EXPECT_EQ(Bytes(options.end() - 3, options.end()), Hex("25 F2 16"));
+  // The line: 2400 8E1, time-outs, the modem lines in their order (RTS left set: the chip
+  // answered within eight tries), 115200 after the switch, closed at the end.
+  EXPECT_EQ(run.line.calls,
+            (std::vector<std::string>{"open 3 2400E81", "timeout 50", "CLRRTS", "CLRDTR", "SETRTS",
+                                      "CLRDTR", "timeout 100", "baud 115200", "close"}));
+  EXPECT_EQ(run.window.progress, (std::vector<int>{42, 85, 128, 0}));
+  EXPECT_EQ(run.window.statuses,
+            (std::vector<std::string>{kWaitingForPower, kConnecting,
+                                      "\xB2\xA8\xCC\xD8\xC2\xCA"
+                                      "115200 \xC9\xE8\xD6\xC3\xB3\xC9\xB9\xA6",
+                                      kErasing,
+                                      "\xB9\xB2"
+                                      "300\xD7\xD6\xBD\xDA\xD0\xB4\xC8\xEB\xD6\xD0",
+                                      kWritten, kRunning}));
+  EXPECT_TRUE(run.window.messages.empty());
+  EXPECT_EQ(run.window.quits, 1);
+  EXPECT_EQ(run.image, nullptr);  // closed
+  EXPECT_EQ(run.engine.state(), DownloadState::kDone);
+  // The watchdog: 3000 ms from the baud switch, 3000 from the erase, 30000 from its answer.
+  ASSERT_EQ(run.window.watchdog_starts.size(), 3u);
+  EXPECT_EQ(run.window.watchdog_starts[1].first, run.line.write_times[4]);
+  EXPECT_EQ(run.window.watchdog_starts[1].second, 3000u);
+  EXPECT_EQ(run.window.watchdog_starts[2].second, 30000u);
+  EXPECT_TRUE(run.window.watchdog_fired.empty());
+}
+
+TEST(Download, BlocksCoverBytesZeroToTheImageLength) {
+  const struct {
+    long length;
+    size_t blocks;
+  } cases[] = {{0, 1}, {1, 1}, {100, 1}, {127, 1}, {128, 2}, {299, 3}, {65535, 512}, {65536, 512}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    Session run;
+    run.Start(c.length);
+    const std::vector<long> addresses = run.BlockAddresses();
+    ASSERT_EQ(addresses.size(), c.blocks);
+    for (size_t k = 0; k < addresses.size(); ++k)
+      EXPECT_EQ(addresses[k], static_cast<long>(128 * k));
+    EXPECT_EQ(run.Commands().back(), 0x04);
+    EXPECT_EQ(run.engine.state(), DownloadState::kDone);
+    // 512 blocks at 115200 baud fit the 30000 ms of the watchdog.
+    EXPECT_TRUE(run.window.watchdog_fired.empty());
+  }
+}
+
+TEST(Download, LateChipFindsTheLinesCleared) {
+  Session run;
+  run.line.answer_after = 11;  // the start byte and ten tries
+  run.Start(10);
+  EXPECT_EQ(run.line.sync_bytes, 11);
+  // Tries 9 and 10 clear RTS and DTR again.
+  EXPECT_EQ(run.line.Modem(), (std::vector<std::string>{"CLRRTS", "CLRDTR", "SETRTS", "CLRDTR",
+                                                        "CLRRTS", "CLRDTR", "CLRRTS", "CLRDTR"}));
+  EXPECT_EQ(run.engine.state(), DownloadState::kDone);
+}
+
+TEST(Download, NoBoardAfterEightyTries) {
+  Session run;
+  run.line.answer_after = 1000;
+  run.Start(10);
+  EXPECT_EQ(run.line.sync_bytes, 81);
+  EXPECT_EQ(run.window.messages, (std::vector<std::string>{kNoBoard}));
+  EXPECT_EQ(run.window.statuses.back(), kDownloadAgain);
+  EXPECT_FALSE(std::filesystem::exists("main.bin"));  // the image is deleted
+  EXPECT_EQ(run.image, nullptr);
+  EXPECT_TRUE(run.line.open);  // the port stays open until the window goes
+  EXPECT_EQ(run.window.quits, 1);
+  EXPECT_GE(run.clock.now, 80 * 100);  // a silent try lasts the 1-byte read time-out
+}
+
+TEST(Download, MissingPort) {
+  Session run;
+  run.line.open_fails = true;
+  run.Start(10);
+  EXPECT_TRUE(run.line.writes.empty());
+  EXPECT_EQ(run.window.messages, (std::vector<std::string>{
+                                     "COM3 \xC3\xBB\xD3\xD0\xB7\xA2\xCF\xD6\xA3\xAC\xBB\xF2\xB1\xBB"
+                                     "\xC6\xE4\xCB\xFC\xC9\xE8\xB1\xB8\xD5\xBC\xD3\xC3"}));
+  EXPECT_TRUE(std::filesystem::exists("main.bin"));
+  EXPECT_EQ(run.window.quits, 1);
+}
+
+// A chip that stops answering ends the download through the watchdog: once, with its
+// message, nothing sent or read after it, the final status saying so.
+TEST(Download, SilentChipEndsThroughTheWatchdog) {
+  const struct {
+    const char* label;
+    int silent_command;
+    int silent_after_blocks;
+    long limit;          // from the watchdog start that counts
+    size_t start_index;  // which watchdog start
+  } cases[] = {
+      {"baud switch", 0x01, -1, 3000, 0}, {"baud confirm", 0x05, -1, 3000, 0},
+      {"erase", 0x03, -1, 3000, 1},       {"block phase", -1, 5, 30000, 2},
+      {"options", 0x04, -1, 30000, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Session run;
+    if (c.silent_command >= 0) run.line.silent[c.silent_command] = true;
+    run.line.silent_after_blocks = c.silent_after_blocks;
+    run.window.message_open_ms = 45000;  // the pupil leaves the message open a long time
+    run.Start(65535);
+    ASSERT_EQ(run.window.watchdog_fired.size(), 1u);
+    ASSERT_GT(run.window.watchdog_starts.size(), c.start_index);
+    const auto& start = run.window.watchdog_starts[c.start_index];
+    // It fires at the first wait or pause between reads after its time: a read under way
+    // (at most 50 ms a byte plus the constant) is not interrupted.
+    EXPECT_GE(run.window.watchdog_fired[0], start.first + c.limit);
+    EXPECT_LE(run.window.watchdog_fired[0], start.first + c.limit + 1000);
+    EXPECT_EQ(run.window.messages, (std::vector<std::string>{kTimedOutMessage}));
+    EXPECT_EQ(run.window.statuses.back(), kTimedOutStatus);
+    EXPECT_EQ(run.engine.state(), DownloadState::kTimedOut);
+    EXPECT_FALSE(run.line.open);
+    EXPECT_EQ(run.image, nullptr);
+    EXPECT_GE(run.window.quits, 1);
+    for (long t : run.line.write_times) EXPECT_LE(t, run.window.watchdog_fired[0]);
+  }
+}
+
+// A reply byte of 0x00 counts as no answer: a block is read again, not sent again; the baud
+// confirmation is sent again.
+TEST(Download, ZeroRepliesCountAsSilence) {
+  Session run;
+  run.line.zero_first[0x22] = 1;
+  run.line.zero_first[0x05] = 2;
+  run.Start(300);
+  EXPECT_EQ(run.BlockAddresses(), (std::vector<long>{0, 128, 256}));
+  std::vector<int> commands = run.Commands();
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), 0x05), 3);
+  EXPECT_EQ(run.engine.state(), DownloadState::kDone);
+}
+
+}  // namespace
