@@ -114,7 +114,7 @@ bool CComPort::Open(int port, int baud, char parity, int data_bits, int stop_bit
   } else if (tcsetattr(fd, TCSANOW, &settings) != 0) {
     ReportError("SetCommState()");
   }
-  tcflush(fd, TCIOFLUSH);
+  tcflush(fd, TCIFLUSH);
   return true;
 }
 
@@ -178,12 +178,15 @@ void CComPort::Write(const unsigned char* buffer, size_t count) {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
+  // Every write is drained before it returns, so a purge has only the receive side to
+  // empty; flushing the output as well would, on a pseudo-terminal, throw away bytes that
+  // the other end has not read yet.
   tcdrain(fd);
-  tcflush(fd, TCIOFLUSH);  // drops what arrived before and during the write
+  tcflush(fd, TCIFLUSH);  // drops what arrived before and during the write
 }
 
 void CComPort::Purge() {
-  if (handle_ != -1) tcflush(static_cast<int>(handle_), TCIOFLUSH);
+  if (handle_ != -1) tcflush(static_cast<int>(handle_), TCIFLUSH);
 }
 
 void CComPort::SetRts(bool asserted) {
