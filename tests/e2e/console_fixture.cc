@@ -133,6 +133,32 @@ std::string ConsoleFolder::Expected(const std::string& line) const {
   return joined;
 }
 
+StcFolder::StcFolder(Platform platform, const std::string& name, bool sdcc)
+    : ConsoleFolder(platform, name, /*toolchain=*/false) {
+  if (sdcc) {
+    InstallRecorder("lumo/SDCC/bin/sdcc");
+    InstallRecorder("lumo/SDCC/bin/makebin");
+  }
+  fs::create_directories(path() / "lumo/out");
+  fs::create_directories(path() / "ports");
+  const fs::path port = PortLink(3);
+  fs::create_symlink("/nonexistent/port", port);
+}
+
+fs::path StcFolder::PortLink(int n) const {
+  fs::path link;
+  if (platform() == Platform::kLinux) {
+    link = path() / "ports" / ("COM" + std::to_string(n));
+  } else {
+    const char* prefix = std::getenv("WINEPREFIX");
+    if (!prefix) throw std::runtime_error("WINEPREFIX is not set");
+    link = fs::path(prefix) / "dosdevices" / ("com" + std::to_string(n));
+  }
+  std::error_code ignored;
+  fs::remove(link, ignored);
+  return link;
+}
+
 void SetWineRemovableDrives(const std::vector<std::pair<char, fs::path>>& drives) {
   const char* prefix = std::getenv("WINEPREFIX");
   if (!prefix) throw std::runtime_error("WINEPREFIX is not set");

@@ -58,6 +58,20 @@ class ConsoleFolder {
   ToolFolder folder_;
 };
 
+// A tool folder for stcprog with recorders for sdcc and makebin (unless told otherwise); port
+// COM3 leads nowhere until a test gives it a device.
+class StcFolder : public ConsoleFolder {
+ public:
+  explicit StcFolder(Platform platform, const std::string& name = "tools", bool sdcc = true);
+  Outcome Run(const std::string& plan, const std::vector<std::string>& args = {"COM3"},
+              const Environment& extra = {}) const {
+    return RunTool("stcprog", plan, extra, args);
+  }
+  // Where port n must lead: the tool folder's ports/COM<n> on Linux, the prefix's
+  // dosdevices/com<n> under Wine. Any link there is removed.
+  std::filesystem::path PortLink(int n) const;
+};
+
 // Under Wine: exactly these drives, by letter, as removable (floppy) drives, each a link to
 // its folder. The wineserver is restarted so that Wine lists them.
 void SetWineRemovableDrives(const std::vector<std::pair<char, std::filesystem::path>>& drives);

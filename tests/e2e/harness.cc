@@ -76,6 +76,73 @@ fs::path DistFolder(Platform platform) {
   return root / (platform == Platform::kLinux ? "linux-x86_64" : "windows-x86_64");
 }
 
+Background::Background(const std::vector<std::string>& argv, const fs::path& folder,
+                       const fs::path& output)
+    : output_(output) {
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    setpgid(0, 0);
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(out, 2);
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  pid_ = pid;
+}
+
+Background::~Background() {
+  if (pid_ > 0) {
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::string Background::Output() const {
+  std::ifstream in(output_, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool Background::WaitForOutput(const std::string& text, std::chrono::milliseconds limit) const {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (Output().find(text) != std::string::npos) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+int Background::Wait(std::chrono::milliseconds limit) {
+  if (pid_ <= 0) return status_;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= end) {
+      kill(-pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      status_ = -1;
+      break;
+    }
+    usleep(10000);
+  }
+  pid_ = -1;
+  return status_;
+}
+
 std::string PlatformPath(Platform platform, const fs::path& path) {
   if (platform == Platform::kLinux) return path.string();
   std::string windows = "Z:" + fs::absolute(path).string();

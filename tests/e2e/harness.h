@@ -29,6 +29,28 @@ Outcome Run(const std::vector<std::string>& argv, const std::filesystem::path& f
             std::chrono::milliseconds limit = std::chrono::seconds(60),
             const Environment& environment = {});
 
+// A program running beside the test (a board simulator), its standard output and error
+// into a file. Ended with its process group when the object goes.
+class Background {
+ public:
+  Background(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+             const std::filesystem::path& output);
+  ~Background();
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+
+  // True once the output holds the text.
+  bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit) const;
+  // The exit status; -1 when it had to be killed at the limit.
+  int Wait(std::chrono::milliseconds limit);
+  std::string Output() const;
+
+ private:
+  int pid_ = -1;
+  int status_ = -1;
+  std::filesystem::path output_;
+};
+
 // The path as the platform's programs name it: under Wine "Z:" and backslashes.
 std::string PlatformPath(Platform platform, const std::filesystem::path& path);
 

@@ -18,6 +18,7 @@ using e2e::ConsoleFolder;
 using e2e::Outcome;
 using e2e::Platform;
 using e2e::Record;
+using e2e::StcFolder;
 
 const std::string kProgram =
     u8"#include <STC8HX.h>\nvoid setup() {\n  show_font16(\"你好\");\n}\nvoid loop() {}\n";
@@ -26,25 +27,6 @@ const char kCompile[] =
     R"(.\lumo\SDCC\bin\sdcc.exe .\lumo\main.c --stack-auto --disable-warning 126 --disable-warning 94 -Ilumo\lib -Ilumo\mylib -o .\lumo\out\)";
 const char kConvert[] =
     R"(.\lumo\SDCC\bin\makebin.exe -s 65536 .\lumo\out\main.ihx .\lumo\main.bin)";
-
-// A tool folder with recorders for sdcc and makebin; the port COM3 leads nowhere.
-class StcFolder : public ConsoleFolder {
- public:
-  explicit StcFolder(Platform platform, const std::string& name = "tools", bool sdcc = true)
-      : ConsoleFolder(platform, name, /*toolchain=*/false) {
-    if (sdcc) {
-      InstallRecorder("lumo/SDCC/bin/sdcc");
-      InstallRecorder("lumo/SDCC/bin/makebin");
-    }
-    fs::create_directories(path() / "lumo/out");
-    fs::create_directories(path() / "ports");
-    fs::create_symlink("/nonexistent/port", path() / "ports/COM3");
-  }
-
-  Outcome Run(const std::string& plan, const std::vector<std::string>& args = {"COM3"}) const {
-    return RunTool("stcprog", plan, {}, args);
-  }
-};
 
 std::string Box(const std::string& text) { return "stcprog\t" + text + "\n"; }
 

@@ -1,0 +1,140 @@
+// stcprog's download end to end against the board simulator over a pseudo-terminal: on
+// Linux, and for the Windows program under Wine with the port a link in the prefix.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2e::Background;
+using e2e::Outcome;
+using e2e::Platform;
+using e2e::StcFolder;
+
+fs::path Simulator() { return e2e::BuildFolder(Platform::kLinux) / "sim/stc8sim"; }
+
+std::string Slurp(const fs::path& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::string();
+  std::string bytes;
+  char chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
+  std::fclose(f);
+  return bytes;
+}
+
+std::string Box(const std::string& text) { return "stcprog\t" + text + "\n"; }
+
+// The tool builds with recorders: makebin leaves an image of the recorder's bytes.
+class DownloadRun : public ::testing::TestWithParam<Platform> {
+ protected:
+  DownloadRun() : tools_(GetParam()) {
+    tools_.folder().Write("lumo/main.c", "#include <STC8HX.h>\nvoid setup() {}\nvoid loop() {}\n");
+  }
+
+  // Starts the simulator on port 3 with the options, runs stcprog, and returns its outcome;
+  // the simulator's exit status in *sim_status.
+  Outcome Download(const std::vector<std::string>& options, const std::string& plan,
+                   int* sim_status, std::string* sim_output) {
+    const fs::path s = tools_.folder().scratch();
+    std::vector<std::string> argv = {Simulator().string(),
+                                     "--link",
+                                     tools_.PortLink(3).string(),
+                                     "--flash",
+                                     (s / "flash.bin").string(),
+                                     "--log",
+                                     (s / "sim.log").string(),
+                                     "--timeout-s",
+                                     "20"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    Background sim(argv, s, s / "sim.out");
+    EXPECT_TRUE(sim.WaitForOutput("ready", std::chrono::seconds(5))) << sim.Output();
+    const Outcome run = tools_.Run(plan);
+    *sim_status = sim.Wait(std::chrono::seconds(25));
+    *sim_output = sim.Output();
+    return run;
+  }
+
+  StcFolder tools_;
+};
+
+TEST_P(DownloadRun, TheBoardGetsTheImage) {
+  int sim = -1;
+  std::string sim_output;
+  const Outcome run = Download({"--answer-after", "4"}, "convert=ok:1000", &sim, &sim_output);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(sim, 0) << sim_output;
+  EXPECT_EQ(tools_.Boxes(), "");
+  // Flash: the image's bytes, then erased flash; the recorder's image is 1000 bytes, so the
+  // eighth block ends in erased flash too.
+  const std::string image = tools_.folder().Read("lumo/main.bin");
+  ASSERT_EQ(image.size(), 1000u);
+  const std::string flash = Slurp(tools_.folder().scratch() / "flash.bin");
+  ASSERT_EQ(flash.size(), 65536u);
+  EXPECT_EQ(flash.substr(0, 1000), image);
+  EXPECT_EQ(flash.substr(1000), std::string(64536, '\xFF'));
+  if (GetParam() == Platform::kLinux) {
+    for (const char* line :
+         {u8"等待CPU重新上电\n", u8"上电成功正在连接中...\n", u8"波特率115200 设置成功\n",
+          u8"CPU 擦除中...\n", u8"写入成功\n", u8"下载成功程序已运行\n"})
+      EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+  }
+}
+
+// Silence and odd answers at each state end as the protocol says, with nothing left running.
+TEST_P(DownloadRun, EveryEnding) {
+  const struct {
+    std::vector<std::string> options;
+    std::string box;
+    bool image_kept;
+  } cases[] = {
+      {{"--silent-at", "erase"}, u8"下载超时，请重新下载！", true},
+      {{"--silent-at", "block:3"}, u8"下载超时，请重新下载！", true},
+      {{"--silent-at", "baud-switch"}, u8"下载超时，请重新下载！", true},
+      {{"--zero-at", "block:1", "--split-replies", "--garbage-before-status"}, "", true},
+      {{"--answer-after", "1000"}, u8"选择端口上没有相应板子或选择错误", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options[0] + " " + c.options[1]);
+    fs::remove(tools_.folder().scratch() / "boxes.log");
+    int sim = -1;
+    std::string sim_output;
+    const Outcome run = Download(c.options, "convert=ok:3000", &sim, &sim_output);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(tools_.Boxes(), c.box.empty() ? "" : Box(c.box));
+    EXPECT_EQ(fs::exists(tools_.path() / "lumo/main.bin"), c.image_kept);
+    EXPECT_EQ(sim_output.find("bad frame"), std::string::npos) << sim_output;
+  }
+}
+
+TEST(DownloadLinux, BusyPort) {
+  StcFolder tools(Platform::kLinux);
+  tools.folder().Write("lumo/main.c", "#include <STC8HX.h>\nvoid setup() {}\nvoid loop() {}\n");
+  const fs::path s = tools.folder().scratch();
+  Background sim({Simulator().string(), "--link", tools.PortLink(3).string(), "--timeout-s", "5"},
+                 s, s / "sim.out");
+  ASSERT_TRUE(sim.WaitForOutput("ready", std::chrono::seconds(5)));
+  // Another program holds the port.
+  const int other = open((tools.path() / "ports/COM3").c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  tools.Run("convert=ok:300");
+  EXPECT_EQ(tools.Boxes(), Box(u8"COM3 没有发现，或被其它设备占用"));
+  close(other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, DownloadRun, ::testing::ValuesIn(e2e::kPlatforms),
+                         [](const auto& info) { return e2e::Name(info.param); });
+
+}  // namespace
