@@ -81,7 +81,10 @@ void CComPort::Write(const unsigned char* buffer, size_t count) {
   ClearCommError(Handle(handle_), &errors, &status);
   DWORD written = 0;
   WriteFile(Handle(handle_), buffer, static_cast<DWORD>(count), &written, nullptr);
-  PurgeComm(Handle(handle_), kPurgeAll);
+  // Only the receive side: a driver may finish the write while the bytes are still in its
+  // transmit buffer (USB adapters; a pseudo-terminal under Wine), and clearing that would
+  // throw away the frame just written.
+  PurgeComm(Handle(handle_), PURGE_RXABORT | PURGE_RXCLEAR);
 }
 
 void CComPort::Purge() { PurgeComm(Handle(handle_), kPurgeAll); }

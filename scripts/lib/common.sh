@@ -42,7 +42,7 @@ start_wine_prefix() {
   rm -rf "$prefix"
   cp -a "$WINE_TEMPLATE" "$prefix"
   wine_env "$prefix"
-  wineserver -p
+  wineserver -p </dev/null >/dev/null 2>&1
   # The first program starts Wine's services, which keep the standard handles they were
   # given: start them here with none, so that no later pipe stays open behind a test.
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true

@@ -98,14 +98,16 @@ TEST_P(DownloadRun, EveryEnding) {
     std::vector<std::string> options;
     std::string box;
     bool image_kept;
+    bool linux_only;  // the slow endings run once, on Linux; both platforms share the engine
   } cases[] = {
-      {{"--silent-at", "erase"}, u8"下载超时，请重新下载！", true},
-      {{"--silent-at", "block:3"}, u8"下载超时，请重新下载！", true},
-      {{"--silent-at", "baud-switch"}, u8"下载超时，请重新下载！", true},
-      {{"--zero-at", "block:1", "--split-replies", "--garbage-before-status"}, "", true},
-      {{"--answer-after", "1000"}, u8"选择端口上没有相应板子或选择错误", false},
+      {{"--silent-at", "erase"}, u8"下载超时，请重新下载！", true, false},
+      {{"--silent-at", "block:3"}, u8"下载超时，请重新下载！", true, true},
+      {{"--silent-at", "baud-switch"}, u8"下载超时，请重新下载！", true, true},
+      {{"--zero-at", "block:1", "--split-replies", "--garbage-before-status"}, "", true, false},
+      {{"--answer-after", "1000"}, u8"选择端口上没有相应板子或选择错误", false, true},
   };
   for (const auto& c : cases) {
+    if (c.linux_only && GetParam() == Platform::kWindows) continue;
     SCOPED_TRACE(c.options[0] + " " + c.options[1]);
     fs::remove(tools_.folder().scratch() / "boxes.log");
     int sim = -1;
