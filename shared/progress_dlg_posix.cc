@@ -32,6 +32,7 @@ struct CProgressDlg::Window {
   bool drawn = false;  // a status line stands on the terminal, without its line end
   std::vector<Timer> timers;
   std::string status;  // GBK
+  bool status_shown = false;
   int progress = 0;
 
   std::string Bar() const {
@@ -84,7 +85,9 @@ int CProgressDlg::DoModal() {
 }
 
 void CProgressDlg::SetStatus(const std::string& text) {
-  if (text == window_->status && window_->drawn) return;
+  // The same text again changes nothing on the screen, so it is not shown again.
+  if (window_->status_shown && text == window_->status) return;
+  window_->status_shown = true;
   window_->status = text;
   if (window_->terminal) {
     window_->Redraw();
