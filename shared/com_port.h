@@ -33,7 +33,7 @@ class CComPort : public SerialLine {
   // True when the platform call succeeded; the bytes that arrived are in the buffer, the rest
   // of it as the caller left it.
   bool Read(unsigned char* buffer, size_t count) override;
-  // Clears a pending line error, writes, and purges what arrived before and meanwhile.
+  // Clears a pending line error, drops what has arrived so far, and writes.
   void Write(const unsigned char* buffer, size_t count) override;
   void Purge() override;
   void SetRts(bool asserted) override;

@@ -165,6 +165,10 @@ bool CComPort::Read(unsigned char* buffer, size_t count) {
 void CComPort::Write(const unsigned char* buffer, size_t count) {
   if (handle_ == -1) return;
   const int fd = static_cast<int>(handle_);
+  // Whatever arrived before this request is dropped before it goes out, not after: a board
+  // answers as soon as the request has crossed the line, and a purge after the write would
+  // race that answer.
+  tcflush(fd, TCIFLUSH);
   const Clock::time_point end =
       Clock::now() + kWritePerByte * static_cast<int>(count) + kWriteConstant;
   size_t done = 0;
@@ -178,13 +182,12 @@ void CComPort::Write(const unsigned char* buffer, size_t count) {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  // Every write is drained before it returns, so a purge has only the receive side to
-  // empty; flushing the output as well would, on a pseudo-terminal, throw away bytes that
-  // the other end has not read yet.
   tcdrain(fd);
-  tcflush(fd, TCIFLUSH);  // drops what arrived before and during the write
 }
 
+// Every write is drained before it returns, so a purge has only the receive side to empty;
+// flushing the output as well would, on a pseudo-terminal, throw away bytes that the other
+// end has not read yet.
 void CComPort::Purge() {
   if (handle_ != -1) tcflush(static_cast<int>(handle_), TCIFLUSH);
 }

@@ -131,7 +131,7 @@ TEST(ComPort, ReadsReturnAsTheTimeOutsSay) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer)), "xy");
 }
 
-TEST(ComPort, WriteSendsThenDropsWhatCameMeanwhile) {
+TEST(ComPort, WriteDropsWhatCameBeforeAndKeepsTheAnswer) {
   PtyPort pty(3);
   CComPort port;
   ASSERT_TRUE(port.Open(3, 2400, 'E', 8, 1));
@@ -144,6 +144,13 @@ TEST(ComPort, WriteSendsThenDropsWhatCameMeanwhile) {
   unsigned char buffer[8] = {};
   port.Read(buffer, 5);
   EXPECT_EQ(buffer[0], 0);  // the bytes that arrived before the write are gone
+  // An answer that comes at once after the write is kept.
+  port.Write(frame, sizeof frame);
+  pty.Send("A");
+  port.SetReadTimeout(100);
+  port.Read(buffer, 1);
+  EXPECT_EQ(buffer[0], 'A');
+  buffer[0] = 0;
   // Purge drops what has arrived since.
   pty.Send("later");
   std::this_thread::sleep_for(std::chrono::milliseconds(20));

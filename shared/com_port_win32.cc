@@ -79,12 +79,13 @@ void CComPort::Write(const unsigned char* buffer, size_t count) {
   DWORD errors = 0;
   COMSTAT status;
   ClearCommError(Handle(handle_), &errors, &status);
+  // Whatever arrived before this request is dropped before it goes out, not after: a board
+  // answers as soon as the request has crossed the line, and a purge after the write would
+  // race that answer (and, where a driver finishes the write with the bytes still in its
+  // transmit buffer, throw the request itself away).
+  PurgeComm(Handle(handle_), PURGE_RXABORT | PURGE_RXCLEAR);
   DWORD written = 0;
   WriteFile(Handle(handle_), buffer, static_cast<DWORD>(count), &written, nullptr);
-  // Only the receive side: a driver may finish the write while the bytes are still in its
-  // transmit buffer (USB adapters; a pseudo-terminal under Wine), and clearing that would
-  // throw away the frame just written.
-  PurgeComm(Handle(handle_), PURGE_RXABORT | PURGE_RXCLEAR);
 }
 
 void CComPort::Purge() { PurgeComm(Handle(handle_), kPurgeAll); }
