@@ -31,6 +31,25 @@ std::string Utf8ToGbk(const std::string& utf8);
 // process received it; Linux: the arguments joined by the Windows rules).
 std::string CommandLine();
 
+// A variable of this process's environment, which the programs it starts inherit. *present
+// tells whether it is set at all (an unset variable reads as empty).
+std::string GetEnvironment(const std::string& name, bool* present = nullptr);
+bool SetEnvironment(const std::string& name, const std::string& value);
+
+// The program search path: its variable ("path" on Windows, "PATH" on Linux) and the
+// separator of its entries.
+std::string SearchPathVariable();
+char SearchPathSeparator();
+
+// Makes the folder the current folder, which started programs inherit. False on failure.
+bool SetCurrentFolder(const std::string& path);
+
+// Starts a file the way the desktop shell opens it, visible, and waits for it to end: the
+// verb (nullptr for the default action, "open"), the parameters as one command-line text.
+// Windows: ShellExecuteEx; Linux: the file itself run with the parameters split by the
+// Windows rules. False when it could not be started.
+bool ShellRunAndWait(const std::string& file, const char* verb, const std::string& parameters);
+
 // The GBK text in UTF-8 (the Linux console's and the message-box log's encoding).
 std::string GbkToUtf8(const std::string& gbk);
 

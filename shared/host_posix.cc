@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -123,6 +124,39 @@ std::string CommandLine() {
     start = end + 1;
   }
   return JoinCommandLine(args);
+}
+
+std::string GetEnvironment(const std::string& name, bool* present) {
+  const char* value = std::getenv(name.c_str());
+  if (present) *present = value != nullptr;
+  return value ? value : "";
+}
+
+bool SetEnvironment(const std::string& name, const std::string& value) {
+  return setenv(name.c_str(), value.c_str(), 1) == 0;
+}
+
+std::string SearchPathVariable() { return "PATH"; }
+char SearchPathSeparator() { return ':'; }
+
+bool SetCurrentFolder(const std::string& path) { return chdir(NativePath(path).c_str()) == 0; }
+
+bool ShellRunAndWait(const std::string& file, const char*, const std::string& parameters) {
+  std::vector<std::string> args = SplitCommandLine("x " + parameters);
+  args[0] = NativePath(file);
+  const std::string program =
+      FindProgram(args[0].find('/') == std::string::npos ? "./" + args[0] : args[0]);
+  if (program.empty()) return false;
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(&arg[0]);
+  argv.push_back(nullptr);
+  pid_t pid;
+  // Visible: the started program shares this terminal.
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return true;
 }
 
 std::string ToolFolder() {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
+#include "step_runner.h"
 #include "test_util.h"
 
 namespace {
@@ -97,4 +99,36 @@ TEST(HostFolders, ToolFolderIsTheProgramsFolder) {
   EXPECT_TRUE(host::FileExists(folder + "step_child") ||
               host::FileExists(folder + "step_child.exe"))
       << folder;
+}
+
+// The environment and the current folder are what started programs inherit; a shell start
+// waits for its program.
+TEST(HostChildren, InheritEnvironmentAndFolderAndAreWaitedFor) {
+  ScratchFolder scratch;
+  bool present = true;
+  EXPECT_EQ(host::GetEnvironment("LUMO_NEVER_SET_ANYWHERE", &present), "");
+  EXPECT_FALSE(present);
+  ASSERT_TRUE(host::SetEnvironment("LUMO_CHILD_SEES", "a;b c"));
+  EXPECT_EQ(host::GetEnvironment("LUMO_CHILD_SEES", &present), "a;b c");
+  EXPECT_TRUE(present);
+  const char separator = host::SearchPathSeparator();
+  EXPECT_TRUE(separator == ';' || separator == ':');
+  EXPECT_FALSE(host::GetEnvironment(host::SearchPathVariable()).empty());
+
+  std::string child = std::string(STEP_CHILD_DRIVE) + STEP_CHILD_PATH + ".exe";
+  for (char& c : child)
+    if (c == '/') c = '\\';
+  StepRunner runner;
+  runner.Begin();
+  runner.Run("\"" + child + "\" env LUMO_CHILD_SEES", 10000);
+  EXPECT_EQ(runner.ReadCapture(4096), "a;b c");
+
+  std::filesystem::create_directory("inner");
+  ASSERT_TRUE(host::SetCurrentFolder("inner"));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(host::ShellRunAndWait(child, nullptr, "sleep 300 touch made.txt"));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_TRUE(std::filesystem::exists(scratch.path() / "inner" / "made.txt"));
+  EXPECT_FALSE(host::ShellRunAndWait(child + "-missing.exe", nullptr, ""));
+  ASSERT_TRUE(host::SetCurrentFolder(scratch.path().string()));
 }

@@ -75,6 +75,40 @@ std::string ConsoleToUtf8(const std::string& bytes) { return Utf8Of(WideFrom(byt
 
 std::string CommandLine() { return GetCommandLineA(); }
 
+std::string GetEnvironment(const std::string& name, bool* present) {
+  std::vector<char> value(32768, '\0');  // the longest value one variable can hold
+  const DWORD n =
+      GetEnvironmentVariableA(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+  if (present) *present = n > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+  if (n == 0 || n >= value.size()) return std::string();
+  return std::string(value.data(), n);
+}
+
+bool SetEnvironment(const std::string& name, const std::string& value) {
+  return SetEnvironmentVariableA(name.c_str(), value.c_str()) != 0;
+}
+
+std::string SearchPathVariable() { return "path"; }
+char SearchPathSeparator() { return ';'; }
+
+bool SetCurrentFolder(const std::string& path) { return SetCurrentDirectoryA(path.c_str()) != 0; }
+
+bool ShellRunAndWait(const std::string& file, const char* verb, const std::string& parameters) {
+  SHELLEXECUTEINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;  // a failure is reported, not shown
+  info.lpVerb = verb;
+  info.lpFile = file.c_str();
+  info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
+  info.nShow = SW_SHOW;
+  if (!ShellExecuteExA(&info)) return false;
+  if (info.hProcess) {
+    WaitForSingleObject(info.hProcess, INFINITE);
+    CloseHandle(info.hProcess);
+  }
+  return true;
+}
+
 std::string ToolFolder() {
   // The module path may be longer than MAX_PATH; grow until it fits.
   std::vector<char> buffer(MAX_PATH);

@@ -5,6 +5,7 @@
 //   touch FILE   create FILE                         exit CODE  end with that status
 //   spawn ...    start another step_child with the remaining commands and end at once
 //   spawnhang ...  the same, then hang for a minute
+//   env NAME     write the value of that environment variable to standard output
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
     const char* value = i + 1 < argc ? argv[i + 1] : "";
     if (command == "print") {
       Put(stdout, value, std::strlen(value)), ++i;
+    } else if (command == "env") {
+      const char* v = std::getenv(value);
+      Put(stdout, v ? v : "", v ? std::strlen(v) : 0), ++i;
     } else if (command == "err") {
       Put(stderr, value, std::strlen(value)), ++i;
     } else if (command == "out") {
