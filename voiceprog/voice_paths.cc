@@ -1,0 +1,28 @@
+#include "voice_paths.h"
+
+namespace {
+
+constexpr char kOutput[] =
+    "asr-mcu\\ASR_MCU_SDK\\projects\\sample_gpio\\project_file\\eclipse\\pr_output";
+
+}  // namespace
+
+VoicePaths VoicePathsFor(const std::string& tool_folder) {
+  const std::string output = tool_folder + kOutput;
+  return {tool_folder + "asr-mcu\\main.c",
+          output + "\\src\\main.o",
+          output + "\\sample_asr.elf",
+          tool_folder + "asr-mcu\\user_code\\user.bin",
+          output + "\\",
+          tool_folder + "lumo-asr\\RISCV-GCC\\bin"};
+}
+
+std::string ExtendedSearchPath(const std::string& value, const std::string& folder, char separator,
+                               bool closing_separator) {
+  std::string path = value;
+  while (!path.empty() && path.back() == separator) path.pop_back();
+  path += separator;
+  path += folder;
+  if (closing_separator) path += separator;
+  return path;
+}
