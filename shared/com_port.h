@@ -50,7 +50,6 @@ class CComPort : public SerialLine {
   std::vector<std::string> reported_errors_;
   // The open device (a Windows handle or a file descriptor), -1 when closed.
   intptr_t handle_ = -1;
-  int port_ = 0;
   unsigned read_constant_ms_ = 50;
 };
 

@@ -93,7 +93,6 @@ CComPort::~CComPort() { Close(); }
 
 bool CComPort::Open(int port, int baud, char parity, int data_bits, int stop_bits) {
   Close();
-  port_ = port;
   const std::string path = DevicePath(port);
   if (path.empty()) return false;
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);

@@ -26,7 +26,6 @@ CComPort::~CComPort() { Close(); }
 
 bool CComPort::Open(int port, int baud, char parity, int data_bits, int stop_bits) {
   Close();
-  port_ = port;
   char device[32];
   std::snprintf(device, sizeof device, "\\\\.\\COM%d", port);
   HANDLE h =

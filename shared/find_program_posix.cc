@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "command_line.h"
 #include "find_program.h"
 
 namespace {
@@ -38,4 +39,12 @@ std::string FindProgram(const std::string& name) {
     }
   }
   return std::string();
+}
+
+std::vector<std::string> NativeArguments(const std::string& command_line) {
+  std::vector<std::string> args = SplitCommandLine(command_line);
+  for (std::string& arg : args)
+    for (char& c : arg)
+      if (c == '\\') c = '/';
+  return args;
 }

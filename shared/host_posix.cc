@@ -318,11 +318,8 @@ DriveKind KindOfDrive(const std::string& root) {
 }
 
 void StartHidden(const std::string& command_line) {
-  std::vector<std::string> args = SplitCommandLine(command_line);
+  std::vector<std::string> args = NativeArguments(command_line);
   if (args.empty()) return;
-  for (std::string& arg : args)
-    for (char& c : arg)
-      if (c == '\\') c = '/';
   const std::string program = FindProgram(args[0]);
   if (program.empty()) return;
   std::vector<char*> argv;

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "command_line.h"
 #include "find_program.h"
 #include "step_runner.h"
 
@@ -71,11 +70,8 @@ class Drain {
 
 StepOutcome RunChild(const std::string& command_line, unsigned long limit_ms, Capture* capture) {
   StepOutcome outcome;
-  std::vector<std::string> args = SplitCommandLine(command_line);
+  std::vector<std::string> args = NativeArguments(command_line);
   if (args.empty()) return outcome;
-  for (std::string& arg : args)
-    for (char& c : arg)
-      if (c == '\\') c = '/';
   const std::string program = FindProgram(args[0]);
   if (program.empty()) return outcome;
 

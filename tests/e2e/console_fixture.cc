@@ -6,19 +6,13 @@
 #include <stdexcept>
 
 #include "command_line.h"
+#include "host.h"
 
 namespace fs = std::filesystem;
 
 namespace e2e {
 
 namespace {
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -88,7 +82,7 @@ Outcome ConsoleFolder::RunTool(const std::string& tool, const std::string& plan,
 
 std::vector<Record> ConsoleFolder::Records() const {
   std::vector<Record> records;
-  std::istringstream lines(Slurp(folder_.scratch() / "recorder.log"));
+  std::istringstream lines(ReadBytes(folder_.scratch() / "recorder.log"));
   std::string line;
   while (std::getline(lines, line)) {
     Record r;
@@ -102,7 +96,7 @@ std::vector<Record> ConsoleFolder::Records() const {
   return records;
 }
 
-std::string ConsoleFolder::Boxes() const { return Slurp(folder_.scratch() / "boxes.log"); }
+std::string ConsoleFolder::Boxes() const { return ReadBytes(folder_.scratch() / "boxes.log"); }
 
 std::string ConsoleFolder::ToolView() const {
   return PlatformPath(platform(), path()) + (platform() == Platform::kWindows ? "\\" : "/");
@@ -180,6 +174,31 @@ void SetWineRemovableDrives(const std::vector<std::pair<char, fs::path>>& drives
       " wine cmd /c exit </dev/null >/dev/null 2>&1";
   const Outcome done = Run({"sh", "-c", script}, fs::temp_directory_path());
   if (done.status != 0) throw std::runtime_error("could not set the Wine drives: " + done.output);
+}
+
+std::vector<std::string> Steps(const std::vector<Record>& records) {
+  std::vector<std::string> steps;
+  for (const Record& r : records) steps.push_back(r.step);
+  return steps;
+}
+
+std::string ConsoleBytes(Platform platform, const std::string& utf8) {
+  return platform == Platform::kWindows ? host::Utf8ToGbk(utf8) : utf8;
+}
+
+std::string GlyphArray(const std::string& program, const std::string& name) {
+  const size_t at = program.find(name + "[");
+  if (at == std::string::npos) return std::string();
+  std::string bytes;
+  size_t p = program.find('{', at) + 1;
+  const size_t close = program.find('}', p);
+  while (p < close) {
+    const size_t hex = program.find("0x", p);
+    if (hex == std::string::npos || hex > close) break;
+    bytes += static_cast<char>(std::stoul(program.substr(hex + 2, 2), nullptr, 16));
+    p = hex + 4;
+  }
+  return bytes;
 }
 
 std::string Ch32Compile() {

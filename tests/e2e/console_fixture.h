@@ -76,6 +76,16 @@ class StcFolder : public ConsoleFolder {
 // its folder. The wineserver is restarted so that Wine lists them.
 void SetWineRemovableDrives(const std::vector<std::pair<char, std::filesystem::path>>& drives);
 
+// The steps of the records, in order.
+std::vector<std::string> Steps(const std::vector<Record>& records);
+
+// Console text as the platform's tools write it: UTF-8 on Linux, GBK on Windows.
+std::string ConsoleBytes(Platform platform, const std::string& utf8);
+
+// The bytes of the glyph array "name[...]={0x..,...}" of a prepared program; empty when the
+// program has none.
+std::string GlyphArray(const std::string& program, const std::string& name);
+
 // Lines of the tools' tables.
 std::string Ch32Compile();
 std::string Ch32Link(bool serial, bool rtos, bool drive);

@@ -22,17 +22,6 @@ using e2e::Record;
 
 std::string Plain(const Outcome& outcome) { return e2e::WithoutCarriageReturns(outcome.output); }
 
-// Console text as the platform's tools write it: UTF-8 on Linux, GBK on Windows.
-std::string Console(Platform platform, const std::string& utf8) {
-  return platform == Platform::kWindows ? host::Utf8ToGbk(utf8) : utf8;
-}
-
-std::vector<std::string> Steps(const std::vector<Record>& records) {
-  std::vector<std::string> steps;
-  for (const Record& r : records) steps.push_back(r.step);
-  return steps;
-}
-
 void Touch(const fs::path& file, const std::string& bytes = "old") {
   fs::create_directories(file.parent_path());
   std::FILE* f = std::fopen(file.c_str(), "wb");
@@ -73,7 +62,7 @@ TEST_P(ConsoleTools, Ch32HexLinesFilesAndNotice) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(Plain(run), "");  // nothing on the console; the notice says it
     const std::vector<Record> records = tools.Records();
-    ASSERT_EQ(Steps(records), (std::vector<std::string>{"compile", "link", "convert"}));
+    ASSERT_EQ(e2e::Steps(records), (std::vector<std::string>{"compile", "link", "convert"}));
     EXPECT_EQ(records[0].command, tools.Expected(e2e::Ch32Compile()));
     EXPECT_EQ(records[1].command, tools.Expected(e2e::Ch32Link(c.serial, c.rtos, false)));
     EXPECT_EQ(
@@ -97,7 +86,7 @@ TEST_P(ConsoleTools, Ch32DriveLinesAndImage) {
     const Outcome run = tools.RunTool("ch32drive");
     EXPECT_EQ(run.status, 0);
     const std::vector<Record> records = tools.Records();
-    ASSERT_EQ(Steps(records), (std::vector<std::string>{"compile", "link", "convert"}));
+    ASSERT_EQ(e2e::Steps(records), (std::vector<std::string>{"compile", "link", "convert"}));
     EXPECT_EQ(records[0].command, tools.Expected(e2e::Ch32Compile()));
     EXPECT_EQ(records[1].command, tools.Expected(e2e::Ch32Link(c.serial, c.rtos, true)));
     EXPECT_EQ(
@@ -125,9 +114,10 @@ TEST_P(ConsoleTools, Ch57BuildLinesSuccessLineAndIsp) {
     Touch(tools.path() / "firmware.map");
     const Outcome run = tools.RunTool("ch57build", "convert=ok:1000");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(Plain(run),
-              Console(GetParam(),
-                      u8"编译成功，生成downoad.bin在LumoBlock的ch57x中.请按开发板上下载键\n"));
+    EXPECT_EQ(
+        Plain(run),
+        e2e::ConsoleBytes(GetParam(),
+                          u8"编译成功，生成downoad.bin在LumoBlock的ch57x中.请按开发板上下载键\n"));
     // The ISP program is not waited for: give it a moment to record.
     std::vector<Record> records;
     for (int i = 0; i < 100; ++i) {
@@ -135,7 +125,7 @@ TEST_P(ConsoleTools, Ch57BuildLinesSuccessLineAndIsp) {
       if (records.size() >= 4) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_EQ(Steps(records), (std::vector<std::string>{"compile", "link", "convert", "isp"}));
+    ASSERT_EQ(e2e::Steps(records), (std::vector<std::string>{"compile", "link", "convert", "isp"}));
     EXPECT_EQ(records[0].command, tools.Expected(e2e::Ch57Compile()));
     EXPECT_EQ(records[1].command, tools.Expected(e2e::Ch57Link(c.ble)));
     EXPECT_EQ(
@@ -195,8 +185,8 @@ TEST_P(ConsoleTools, FailuresAreReportedAndNothingStalePasses) {
     const std::string& report = c.report;
     const Outcome run = tools.RunTool("ch32hex", c.plan);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(Plain(run), Console(GetParam(), report));
-    EXPECT_EQ(Steps(tools.Records()), c.steps);
+    EXPECT_EQ(Plain(run), e2e::ConsoleBytes(GetParam(), report));
+    EXPECT_EQ(e2e::Steps(tools.Records()), c.steps);
     EXPECT_EQ(tools.Boxes(), "");
     if (std::string(c.plan) != "convert=fail-leave") {
       EXPECT_FALSE(fs::exists(tools.Desktop() / "main.hex"));
@@ -211,9 +201,9 @@ TEST_P(ConsoleTools, MissingToolchainAndMissingProgram) {
     tools.folder().Write("ch57x/main.c", kCh57Program);
     const Outcome run = tools.RunTool("ch57build");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(
-        Plain(run),
-        Console(GetParam(), u8"无法启动程序 riscv-none-embed-g++：找不到该程序或它无法运行。\n"));
+    EXPECT_EQ(Plain(run),
+              e2e::ConsoleBytes(
+                  GetParam(), u8"无法启动程序 riscv-none-embed-g++：找不到该程序或它无法运行。\n"));
     EXPECT_FALSE(fs::exists(tools.path() / "ch57x/download.bin"));
   }
   {
@@ -222,7 +212,7 @@ TEST_P(ConsoleTools, MissingToolchainAndMissingProgram) {
     const Outcome run = tools.RunTool("ch32hex", "compile=fail");
     EXPECT_EQ(run.status, 1);
     const std::vector<Record> records = tools.Records();
-    ASSERT_EQ(Steps(records), (std::vector<std::string>{"compile", "link"}));
+    ASSERT_EQ(e2e::Steps(records), (std::vector<std::string>{"compile", "link"}));
     EXPECT_EQ(records[0].command, tools.Expected(e2e::Ch32Compile()));
     EXPECT_EQ(records[1].command, tools.Expected(e2e::Ch32Link(false, false, false)));
   }
@@ -238,7 +228,8 @@ TEST_P(ConsoleTools, HungStepIsEndedAtItsLimit) {
   EXPECT_GE(took, std::chrono::seconds(10));
   EXPECT_LT(took, std::chrono::seconds(20));
   EXPECT_EQ(Plain(run),
-            Console(GetParam(), u8"程序 riscv-none-embed-g++ 运行超过 10000 毫秒，已被停止。\n"));
+            e2e::ConsoleBytes(GetParam(),
+                              u8"程序 riscv-none-embed-g++ 运行超过 10000 毫秒，已被停止。\n"));
   EXPECT_FALSE(fs::exists(tools.path() / "user.elf"));  // the hung linker never wrote it
 }
 
@@ -250,7 +241,8 @@ TEST_P(ConsoleTools, ToolFolderWithBlanks) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(
       Plain(run),
-      Console(GetParam(), u8"编译成功，生成downoad.bin在LumoBlock的ch57x中.请按开发板上下载键\n"));
+      e2e::ConsoleBytes(GetParam(),
+                        u8"编译成功，生成downoad.bin在LumoBlock的ch57x中.请按开发板上下载键\n"));
   const std::vector<Record> records = tools.Records();
   ASSERT_GE(records.size(), 3u);
   const std::string t = tools.ToolView();

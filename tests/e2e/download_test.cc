@@ -22,17 +22,6 @@ using e2e::StcFolder;
 
 fs::path Simulator() { return e2e::BuildFolder(Platform::kLinux) / "sim/stc8sim"; }
 
-std::string Slurp(const fs::path& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::string();
-  std::string bytes;
-  char chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
-  std::fclose(f);
-  return bytes;
-}
-
 std::string Box(const std::string& text) { return "stcprog\t" + text + "\n"; }
 
 // The tool builds with recorders: makebin leaves an image of the recorder's bytes.
@@ -80,7 +69,7 @@ TEST_P(DownloadRun, TheBoardGetsTheImage) {
   // eighth block ends in erased flash too.
   const std::string image = tools_.folder().Read("lumo/main.bin");
   ASSERT_EQ(image.size(), 1000u);
-  const std::string flash = Slurp(tools_.folder().scratch() / "flash.bin");
+  const std::string flash = e2e::ReadBytes(tools_.folder().scratch() / "flash.bin");
   ASSERT_EQ(flash.size(), 65536u);
   EXPECT_EQ(flash.substr(0, 1000), image);
   EXPECT_EQ(flash.substr(1000), std::string(64536, '\xFF'));

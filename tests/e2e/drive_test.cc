@@ -20,27 +20,6 @@ using e2e::Platform;
 const std::string kProgram =
     u8"#include \"CH32V103.h\"\nint main() {\n  draw_hanzi_16(\"你好\", 0, 0);\n}\n";
 
-std::string Console(Platform platform, const std::string& utf8) {
-  return platform == Platform::kWindows ? host::Utf8ToGbk(utf8) : utf8;
-}
-
-std::string Slurp(const fs::path& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return "<none>";
-  std::string bytes;
-  char chunk[4096];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
-  std::fclose(f);
-  return bytes;
-}
-
-void Put(const fs::path& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
 // The bytes the recorder writes as an image of n bytes.
 std::string RecorderImage(long n) {
   std::string bytes;
@@ -65,12 +44,12 @@ class DriveRun : public ::testing::TestWithParam<Platform> {
       return folders;
     }
     fs::create_directories(s / "sys/class/block/sdy");
-    Put(s / "sys/class/block/sdy/removable", "0\n");
+    e2e::WriteBytes(s / "sys/class/block/sdy/removable", "0\n");
     std::string table = "/dev/sdy " + s.string() + " ext4 rw 0 0\n";
     for (int i = 0; i < count; ++i) {
       const std::string device = "sdz" + std::to_string(i + 1);
       fs::create_directories(s / "sys/class/block" / device);
-      Put(s / "sys/class/block" / device / "removable", "1\n");
+      e2e::WriteBytes(s / "sys/class/block" / device / "removable", "1\n");
       std::string mount = folders[i].string();
       mount.replace(mount.rfind(' '), 1, "\\040");
       table += "/dev/" + device + " " + mount + " vfat rw 0 0\n";
@@ -86,14 +65,14 @@ TEST_P(DriveRun, EveryRemovableDriveGetsTheFilledImage) {
     ConsoleFolder tools(GetParam());
     tools.folder().Write("ch32v103/main.cpp", kProgram);
     const std::vector<fs::path> drives = Drives(tools, 2);
-    Put(drives[1] / "download.bin", "an image of an earlier day, to be replaced");
+    e2e::WriteBytes(drives[1] / "download.bin", "an image of an earlier day, to be replaced");
     const Outcome run = tools.RunTool("ch32drive", "convert=ok:" + std::to_string(size));
     EXPECT_EQ(run.status, 0);
     const std::string line = std::to_string(size) + u8"字节复制成功\n";
-    EXPECT_EQ(e2e::WithoutCarriageReturns(run.output), Console(GetParam(), line + line));
+    EXPECT_EQ(e2e::WithoutCarriageReturns(run.output), e2e::ConsoleBytes(GetParam(), line + line));
     std::string image = RecorderImage(size);
     if (size < 4297) image += std::string(4297 - size, '\0');
-    for (const fs::path& d : drives) EXPECT_EQ(Slurp(d / "download.bin"), image) << d;
+    for (const fs::path& d : drives) EXPECT_EQ(e2e::ReadBytes(d / "download.bin"), image) << d;
     for (const char* gone : {"ch32v103/out/main.o", "download.bin", "user.elf"})
       EXPECT_FALSE(fs::exists(tools.path() / gone)) << gone;
   }
@@ -105,7 +84,8 @@ TEST_P(DriveRun, NoRemovableDrive) {
   Drives(tools, 0);
   const Outcome run = tools.RunTool("ch32drive");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(e2e::WithoutCarriageReturns(run.output), Console(GetParam(), u8"没有找到硬件\n"));
+  EXPECT_EQ(e2e::WithoutCarriageReturns(run.output),
+            e2e::ConsoleBytes(GetParam(), u8"没有找到硬件\n"));
 }
 
 // After a failed build no image reaches a drive: neither one of an earlier run nor one that
@@ -125,13 +105,13 @@ TEST_P(DriveRun, FailedBuildCopiesNothing) {
     SCOPED_TRACE(c.plan);
     tools.folder().Write("ch32v103/main.cpp", kProgram);
     tools.folder().Write("download.bin", "an image of an earlier run");
-    Put(drives[0] / "download.bin", "the board's image");
+    e2e::WriteBytes(drives[0] / "download.bin", "the board's image");
     fs::remove(tools.folder().scratch() / "recorder.log");
     const Outcome run = tools.RunTool("ch32drive", c.plan);
     EXPECT_EQ(run.status, 0);
     // The report, its line end, then the second read of the capture: an empty line.
     EXPECT_EQ(e2e::WithoutCarriageReturns(run.output), c.report + "\n\n");
-    EXPECT_EQ(Slurp(drives[0] / "download.bin"), "the board's image");
+    EXPECT_EQ(e2e::ReadBytes(drives[0] / "download.bin"), "the board's image");
     EXPECT_FALSE(fs::exists(tools.path() / "download.bin"));
   }
 }
@@ -150,7 +130,8 @@ TEST_P(DriveRun, VanishedDriveEndsTheRun) {
   const Outcome run =
       tools.RunTool("ch32drive", "link=unplug,convert=ok:100", {"RECORDER_UNPLUG=" + unplug});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(e2e::WithoutCarriageReturns(run.output), Console(GetParam(), u8"100字节复制成功\n"));
+  EXPECT_EQ(e2e::WithoutCarriageReturns(run.output),
+            e2e::ConsoleBytes(GetParam(), u8"100字节复制成功\n"));
   EXPECT_EQ(fs::file_size(drives[0] / "download.bin"), 4297u);
   EXPECT_TRUE(fs::exists(tools.path() / "download.bin"));  // the clean-up did not happen
 }

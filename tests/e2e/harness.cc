@@ -105,12 +105,7 @@ Background::~Background() {
   }
 }
 
-std::string Background::Output() const {
-  std::ifstream in(output_, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string Background::Output() const { return ReadBytes(output_); }
 
 bool Background::WaitForOutput(const std::string& text, std::chrono::milliseconds limit) const {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -188,18 +183,25 @@ Outcome ToolFolder::RunProgram(const std::string& program, const std::vector<std
 }
 
 void ToolFolder::Write(const std::string& relative, const std::string& bytes) const {
-  const fs::path file = path_ / relative;
-  fs::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + file.string());
+  WriteBytes(path_ / relative, bytes);
 }
 
 std::string ToolFolder::Read(const std::string& relative) const {
-  std::ifstream in(path_ / relative, std::ios::binary);
+  return ReadBytes(path_ / relative);
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 }  // namespace e2e

@@ -58,6 +58,11 @@ std::string PlatformPath(Platform platform, const std::filesystem::path& path);
 // name the parent.
 std::filesystem::path BuildFolder(Platform platform);
 
+// A whole file's bytes, empty when it cannot be read.
+std::string ReadBytes(const std::filesystem::path& path);
+// Replaces the file with the bytes, making its folder first.
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+
 // Console text with the Windows line ends made plain.
 std::string WithoutCarriageReturns(const std::string& text);
 

@@ -30,12 +30,6 @@ const char kConvert[] =
 
 std::string Box(const std::string& text) { return "stcprog\t" + text + "\n"; }
 
-std::vector<std::string> Steps(const std::vector<Record>& records) {
-  std::vector<std::string> steps;
-  for (const Record& r : records) steps.push_back(r.step);
-  return steps;
-}
-
 class Stcprog : public ::testing::TestWithParam<Platform> {};
 
 TEST_P(Stcprog, BuildsThenLooksForThePort) {
@@ -44,7 +38,7 @@ TEST_P(Stcprog, BuildsThenLooksForThePort) {
   const Outcome run = tools.Run("convert=ok:65536");
   EXPECT_EQ(run.status, 0);
   const std::vector<Record> records = tools.Records();
-  ASSERT_EQ(Steps(records), (std::vector<std::string>{"compile", "convert"}));
+  ASSERT_EQ(e2e::Steps(records), (std::vector<std::string>{"compile", "convert"}));
   EXPECT_EQ(records[0].command, tools.Expected(kCompile));
   EXPECT_EQ(records[1].command, tools.Expected(kConvert));
   for (const Record& r : records) EXPECT_EQ(r.folder + tools.ToolView().back(), tools.ToolView());
@@ -84,7 +78,7 @@ TEST_P(Stcprog, FailedStepsShowTheCaptureAndStop) {
     tools.folder().Write("lumo/main.c", kProgram);
     const Outcome run = tools.Run(c.plan);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(Steps(tools.Records()), c.steps);
+    EXPECT_EQ(e2e::Steps(tools.Records()), c.steps);
     EXPECT_EQ(tools.Boxes(), Box(c.box));
     EXPECT_FALSE(fs::exists(tools.path() / "lumo/main.bin"));
   }
@@ -162,11 +156,8 @@ TEST_F(RealSdcc, BuildsTheImageWithTheGlyphs) {
   ASSERT_EQ(image.size(), 65536u);
   // The 16-pixel record of 你 that the preparation put into the program is in the image.
   const std::string prepared = tools_.folder().Read("lumo/main.c");
-  const size_t array = prepared.find("hz16_C4E3BAC3[64]={");
-  ASSERT_NE(array, std::string::npos);
-  std::string record;
-  for (size_t at = prepared.find("0x", array); record.size() < 64; at = prepared.find("0x", at + 4))
-    record += static_cast<char>(std::stoul(prepared.substr(at + 2, 2), nullptr, 16));
+  const std::string record = e2e::GlyphArray(prepared, "hz16_C4E3BAC3");
+  ASSERT_EQ(record.size(), 64u);
   EXPECT_NE(image.find(record), std::string::npos);
   EXPECT_EQ(image.back(), '\xFF');  // the rest of the 64 KiB is erased flash
 }

@@ -19,24 +19,6 @@ using e2e::ConsoleFolder;
 using e2e::Outcome;
 using e2e::Platform;
 
-std::string Slurp(const fs::path& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::string();
-  std::string bytes;
-  char chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
-  std::fclose(f);
-  return bytes;
-}
-
-void Put(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
 // A tool folder with the board trees and the real toolchain's shims in place of recorders.
 class BoardFolder : public ConsoleFolder {
  public:
@@ -86,22 +68,6 @@ bool HexImage(const std::string& text, std::string* image) {
   return true;
 }
 
-// The bytes of the first glyph array "name[...]={0x..,...}" of the prepared program.
-std::string GlyphArray(const std::string& program, const std::string& name) {
-  const size_t at = program.find(name + "[");
-  if (at == std::string::npos) return std::string();
-  std::string bytes;
-  size_t p = program.find('{', at) + 1;
-  const size_t close = program.find('}', p);
-  while (p < close) {
-    const size_t hex = program.find("0x", p);
-    if (hex == std::string::npos || hex > close) break;
-    bytes += static_cast<char>(std::stoul(program.substr(hex + 2, 2), nullptr, 16));
-    p = hex + 4;
-  }
-  return bytes;
-}
-
 const std::string kCh32Program =
     u8"#include \"CH32V103.h\"\n"
     u8"int main(void) {\n"
@@ -128,10 +94,10 @@ TEST(RealToolchain, Ch32HexAndCh32DriveBuildTheSameImage) {
     EXPECT_EQ(hex.status, 1);
     ASSERT_EQ(hex.output, u8"编译成功 生成main.hex在桌面\n");
     const std::string glyphs =
-        GlyphArray(Slurp(tools.path() / "ch32v103/main.cpp"), "hz16_C4E3BAC3");
+        e2e::GlyphArray(e2e::ReadBytes(tools.path() / "ch32v103/main.cpp"), "hz16_C4E3BAC3");
     ASSERT_EQ(glyphs.size(), 64u);
     std::string from_hex;
-    ASSERT_TRUE(HexImage(Slurp(tools.Desktop() / "main.hex"), &from_hex));
+    ASSERT_TRUE(HexImage(e2e::ReadBytes(tools.Desktop() / "main.hex"), &from_hex));
     EXPECT_NE(from_hex.find(glyphs), std::string::npos);
     for (const char* gone : {"ch32v103/out/main.o", "user.elf"})
       EXPECT_FALSE(fs::exists(tools.path() / gone)) << gone;
@@ -139,14 +105,14 @@ TEST(RealToolchain, Ch32HexAndCh32DriveBuildTheSameImage) {
     // The same program onto a removable drive.
     const fs::path drive = tools.folder().scratch() / "board";
     fs::create_directories(drive);
-    Put(tools.folder().scratch() / "sys/class/block/sdz1/removable", "1\n");
+    e2e::WriteBytes(tools.folder().scratch() / "sys/class/block/sdz1/removable", "1\n");
     tools.SetMounts("/dev/sdz1 " + drive.string() + " vfat rw 0 0\n");
     tools.folder().Write("ch32v103/main.cpp", kCh32Program + c.extra);
     const Outcome copy = tools.RunTool("ch32drive");
     EXPECT_EQ(copy.status, 0);
     const std::string line = std::to_string(from_hex.size()) + u8"字节复制成功\n";
     EXPECT_EQ(copy.output, line);
-    const std::string on_drive = Slurp(drive / "download.bin");
+    const std::string on_drive = e2e::ReadBytes(drive / "download.bin");
     ASSERT_EQ(on_drive.size(), std::max<size_t>(from_hex.size(), 4297));
     EXPECT_EQ(on_drive.substr(0, from_hex.size()), from_hex);
     EXPECT_EQ(on_drive.substr(from_hex.size()),
@@ -166,9 +132,10 @@ TEST(RealToolchain, Ch57BuildWithAndWithoutBle) {
     const Outcome run = tools.RunTool("ch57build");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, u8"编译成功，生成downoad.bin在LumoBlock的ch57x中.请按开发板上下载键\n");
-    const std::string glyphs = GlyphArray(Slurp(tools.path() / "ch57x/main.c"), "hz24_BAC3");
+    const std::string glyphs =
+        e2e::GlyphArray(e2e::ReadBytes(tools.path() / "ch57x/main.c"), "hz24_BAC3");
     ASSERT_EQ(glyphs.size(), 72u);
-    const std::string image = Slurp(tools.path() / "ch57x/download.bin");
+    const std::string image = e2e::ReadBytes(tools.path() / "ch57x/download.bin");
     EXPECT_NE(image.find(glyphs), std::string::npos);
     sizes[ble] = image.size();
   }
@@ -181,7 +148,7 @@ TEST(RealToolchain, CompilerMessagesReachThePupil) {
   BoardFolder tools;
   tools.folder().Write("ch57x/main.c",
                        "#include \"CH57x_common.h\"\nint main(void) { undeclared_call(); }\n");
-  Put(tools.path() / "ch57x/download.bin", "an image of an earlier run");
+  e2e::WriteBytes(tools.path() / "ch57x/download.bin", "an image of an earlier run");
   const Outcome run = tools.RunTool("ch57build");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("undeclared_call"), std::string::npos) << run.output;
