@@ -41,13 +41,17 @@ bool SetEnvironment(const std::string& name, const std::string& value);
 std::string SearchPathVariable();
 char SearchPathSeparator();
 
+// The host path as this platform's own calls take it (Linux: backslashes become slashes),
+// for texts that leave the host layer, such as an entry of the search path.
+std::string NativePath(const std::string& path);
 // Makes the folder the current folder, which started programs inherit. False on failure.
 bool SetCurrentFolder(const std::string& path);
 
 // Starts a file the way the desktop shell opens it, visible, and waits for it to end: the
 // verb (nullptr for the default action, "open"), the parameters as one command-line text.
 // Windows: ShellExecuteEx; Linux: the file itself run with the parameters split by the
-// Windows rules. False when it could not be started.
+// Windows rules, backslashes turned into slashes as in the toolchain commands. False when it
+// could not be started.
 bool ShellRunAndWait(const std::string& file, const char* verb, const std::string& parameters);
 
 // The GBK text in UTF-8 (the Linux console's and the message-box log's encoding).

@@ -24,14 +24,14 @@ extern char** environ;
 
 namespace host {
 
-namespace {
-
 std::string NativePath(const std::string& path) {
   std::string native = path;
   for (char& c : native)
     if (c == '\\') c = '/';
   return native;
 }
+
+namespace {
 
 // GBK bytes of one BMP code point, or 0 when GBK has no such character. Each code point is
 // asked of iconv once per process (the preparation runs on the tool's one thread).
@@ -142,7 +142,7 @@ char SearchPathSeparator() { return ':'; }
 bool SetCurrentFolder(const std::string& path) { return chdir(NativePath(path).c_str()) == 0; }
 
 bool ShellRunAndWait(const std::string& file, const char*, const std::string& parameters) {
-  std::vector<std::string> args = SplitCommandLine("x " + parameters);
+  std::vector<std::string> args = NativeArguments("x " + parameters);
   args[0] = NativePath(file);
   const std::string program =
       FindProgram(args[0].find('/') == std::string::npos ? "./" + args[0] : args[0]);

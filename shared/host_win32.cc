@@ -91,6 +91,8 @@ bool SetEnvironment(const std::string& name, const std::string& value) {
 std::string SearchPathVariable() { return "path"; }
 char SearchPathSeparator() { return ';'; }
 
+std::string NativePath(const std::string& path) { return path; }
+
 bool SetCurrentFolder(const std::string& path) { return SetCurrentDirectoryA(path.c_str()) != 0; }
 
 bool ShellRunAndWait(const std::string& file, const char* verb, const std::string& parameters) {

@@ -110,8 +110,8 @@ TEST(StepRunner, MissingOutputIsNamedWhenNothingWasPrinted) {
   EXPECT_FALSE(runner.Run(line, 10000).Failed());
   runner.OutputMissing(line, "ch57x\\download.bin");
   EXPECT_EQ(runner.FailureReport(4096),
-            host::ConsoleText("程序 " + std::string(STEP_CHILD_NAME) +
-                              ".exe 没有生成文件 ch57x\\download.bin。"));
+            host::ConsoleText("程序 " + std::string(STEP_CHILD_NAME) + ".exe 没有生成文件 " +
+                              host::NativePath("ch57x\\download.bin") + "。"));
   // Captured text, when there is any, is the report.
   runner.Begin();
   EXPECT_FALSE(runner.Run(Child("print warning"), 10000).Failed());

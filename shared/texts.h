@@ -13,6 +13,9 @@ inline constexpr char kProgramFailedSilently[] = "程序 %s 出错退出（退�
 // %s is the program's file name, then the file it should have written.
 inline constexpr char kProgramLeftNoOutput[] = "程序 %s 没有生成文件 %s。";
 
+// Both window tools, when the port cannot be opened; %d is the port number.
+inline constexpr char kPortNotFound[] = "COM%d 没有发现，或被其它设备占用";
+
 // Shown after a message box's text on a terminal.
 inline constexpr char kPressEnter[] = "按回车键继续……";
 

@@ -15,12 +15,10 @@ namespace {
 // shown and the run ends.
 bool Step(CProgressDlg* window, StepRunner* runner, const char* command, unsigned long limit,
           const std::string& output, const char* done, size_t report) {
-  const StepOutcome outcome = runner->Run(command, limit);
-  if (!outcome.Failed() && host::FileExists(output)) {
+  if (runner->RunAndCheck(command, limit, output)) {
     window->SetStatus(done);
     return true;
   }
-  if (!outcome.Failed()) runner->OutputMissing(command, output);
   window->ShowCapture(runner->FailureReport(report));
   window->Quit();
   return false;

@@ -2,11 +2,11 @@
 #ifndef LUMO_STCPROG_STC_TEXTS_H_
 #define LUMO_STCPROG_STC_TEXTS_H_
 
+#include "texts.h"
+
 inline constexpr char kCompiling[] = "编译中...";
 inline constexpr char kHexBuilt[] = "hex文件生成成功！";
 inline constexpr char kBinBuilt[] = "BIN文件生成成功！";
-// %d is the port number.
-inline constexpr char kPortNotFound[] = "COM%d 没有发现，或被其它设备占用";
 
 inline constexpr char kWaitingForPower[] = "等待CPU重新上电";
 inline constexpr char kNoBoard[] = "选择端口上没有相应板子或选择错误";

@@ -17,12 +17,18 @@ VoicePaths VoicePathsFor(const std::string& tool_folder) {
           tool_folder + "lumo-asr\\RISCV-GCC\\bin"};
 }
 
-std::string ExtendedSearchPath(const std::string& value, const std::string& folder, char separator,
-                               bool closing_separator) {
+std::string ExtendedSearchPath(const std::string& value, const std::string& folder,
+                               char separator) {
+  const bool windows_list = separator == ';';
   std::string path = value;
   while (!path.empty() && path.back() == separator) path.pop_back();
-  path += separator;
+  if (windows_list || !path.empty()) path += separator;
   path += folder;
-  if (closing_separator) path += separator;
+  if (windows_list) path += separator;
   return path;
+}
+
+std::string DownloadParameters(int port) {
+  return "-w -c CI112X -b1500000 -f asr-mcu\\Firmware_1.0.0_.bin --step1-baudrate 115200 -n COM" +
+         std::to_string(port);
 }

@@ -20,17 +20,17 @@ TEST(ExtendedSearchPath, NoEmptyEntryAtTheSeam) {
   const struct {
     const char* value;
     char separator;
-    bool closing;
     const char* extended;
   } cases[] = {
-      {"C:\\Windows;C:\\bin", ';', true, "C:\\Windows;C:\\bin;T;"},
-      {"C:\\Windows;;", ';', true, "C:\\Windows;T;"},
-      {"", ';', true, ";T;"},  // unset reads as empty
-      {"/usr/bin:/bin::", ':', false, "/usr/bin:/bin:T"},
-      {"", ':', false, ":T"},
+      {"C:\\Windows;C:\\bin", ';', "C:\\Windows;C:\\bin;T;"},
+      {"C:\\Windows;;", ';', "C:\\Windows;T;"},
+      {"", ';', ";T;"},  // unset reads as empty
+      {"/usr/bin:/bin::", ':', "/usr/bin:/bin:T"},
+      {"", ':', "T"},  // an empty entry would be the current folder
+      {":::", ':', "T"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ExtendedSearchPath(c.value, "T", c.separator, c.closing), c.extended) << c.value;
+    EXPECT_EQ(ExtendedSearchPath(c.value, "T", c.separator), c.extended) << c.value;
 }
 
 }  // namespace

@@ -1,6 +1,13 @@
 #include "console_fixture.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -91,6 +98,7 @@ std::vector<Record> ConsoleFolder::Records() const {
     std::getline(fields, r.folder, '\t');
     std::getline(fields, r.command, '\t');
     std::getline(fields, r.extra, '\t');
+    std::getline(fields, r.variable, '\t');
     records.push_back(r);
   }
   return records;
@@ -139,7 +147,7 @@ StcFolder::StcFolder(Platform platform, const std::string& name, bool sdcc)
   fs::create_symlink("/nonexistent/port", port);
 }
 
-fs::path StcFolder::PortLink(int n) const {
+fs::path ConsoleFolder::PortLink(int n) const {
   fs::path link;
   if (platform() == Platform::kLinux) {
     link = path() / "ports" / ("COM" + std::to_string(n));
@@ -151,6 +159,65 @@ fs::path StcFolder::PortLink(int n) const {
   std::error_code ignored;
   fs::remove(link, ignored);
   return link;
+}
+
+namespace {
+const char kVoiceOutput[] =
+    "asr-mcu/ASR_MCU_SDK/projects/sample_gpio/project_file/eclipse/pr_output/";
+}  // namespace
+
+VoiceFolder::VoiceFolder(Platform platform, const std::string& name, Parts parts)
+    : ConsoleFolder(platform, name, parts.toolchain) {
+  fs::create_directories(path() / "asr-mcu/user_code");
+  fs::create_directories(path() / kVoiceOutput / "src");
+  if (parts.batch_file) {
+    if (platform == Platform::kWindows) {
+      // The batch file runs in the console that the shell gives it; the recorder it calls
+      // logs the batch file's current folder.
+      folder().Write("asr-mcu/makebin.bat", "@\"%~dp0merge.exe\" %*\r\n");
+      InstallRecorder("asr-mcu/merge");
+    } else {
+      InstallRecorder("asr-mcu/makebin.bat");
+    }
+  }
+  if (parts.download_program) InstallRecorder("asr-download");
+  fs::create_directories(path() / "ports");
+  fs::create_symlink("/nonexistent/port", PortLink(3));
+}
+
+Outcome VoiceFolder::Run(const std::string& plan, const std::vector<std::string>& args,
+                         const Environment& extra) const {
+  Environment environment = {"RECORDER_ENV=PATH"};
+  environment.insert(environment.end(), extra.begin(), extra.end());
+  return RunTool("voiceprog", plan, environment, args);
+}
+
+std::string VoiceFolder::BuildView() const {
+  std::string view = ToolView() + kVoiceOutput;
+  if (platform() == Platform::kWindows)
+    for (char& c : view)
+      if (c == '/') c = '\\';
+  return view;
+}
+
+PseudoPort::PseudoPort(const fs::path& link) {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+    throw std::runtime_error("no pseudo-terminal");
+  device_ = ptsname(master_);
+  fs::create_symlink(device_, link);
+}
+
+PseudoPort::~PseudoPort() {
+  if (held_ >= 0) close(held_);
+  if (master_ >= 0) close(master_);
+}
+
+// As the tools' own Linux port does: an exclusive lock and exclusive mode on the terminal.
+void PseudoPort::Hold() {
+  held_ = open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (held_ < 0 || flock(held_, LOCK_EX | LOCK_NB) != 0 || ioctl(held_, TIOCEXCL) != 0)
+    throw std::runtime_error("cannot hold " + device_);
 }
 
 void SetWineRemovableDrives(const std::vector<std::pair<char, fs::path>>& drives) {

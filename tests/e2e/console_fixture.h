@@ -14,10 +14,12 @@ namespace e2e {
 
 // One start of a recorder.
 struct Record {
-  std::string step;     // compile, link, convert, isp
-  std::string folder;   // its current folder, as the platform names it
-  std::string command;  // GetCommandLineA() on Windows, the arguments joined by 0x1F on Linux
-  std::string extra;    // isp: the size of ch57x\download.bin it found
+  std::string step;      // compile, link, convert, isp
+  std::string folder;    // its current folder, as the platform names it
+  std::string command;   // GetCommandLineA() on Windows, the arguments joined by 0x1F on Linux
+  std::string extra;     // isp: the size of ch57x\download.bin it found; download: the
+                         // firmware's size and the port's state
+  std::string variable;  // the variable named by RECORDER_ENV, when a run set it
 };
 
 class ConsoleFolder {
@@ -50,6 +52,10 @@ class ConsoleFolder {
   // An empty mount table for the Linux drive lookup unless a test gives one.
   void SetMounts(const std::string& table) const;
 
+  // Where port n must lead: the tool folder's ports/COM<n> on Linux, the prefix's
+  // dosdevices/com<n> under Wine. Any link there is removed.
+  std::filesystem::path PortLink(int n) const;
+
   const ToolFolder& folder() const { return folder_; }
   Platform platform() const { return folder_.platform(); }
   const std::filesystem::path& path() const { return folder_.path(); }
@@ -67,9 +73,42 @@ class StcFolder : public ConsoleFolder {
               const Environment& extra = {}) const {
     return RunTool("stcprog", plan, extra, args);
   }
-  // Where port n must lead: the tool folder's ports/COM<n> on Linux, the prefix's
-  // dosdevices/com<n> under Wine. Any link there is removed.
-  std::filesystem::path PortLink(int n) const;
+};
+
+// A tool folder for voiceprog: recorders for the RISC-V toolchain (unless told otherwise), for
+// the module's batch file and for its download program, the SDK's build folder, and port
+// COM3 leading nowhere until a test gives it a device. The recorders also log the search
+// path they see.
+class VoiceFolder : public ConsoleFolder {
+ public:
+  struct Parts {
+    bool toolchain = true;
+    bool batch_file = true;
+    bool download_program = true;
+  };
+  VoiceFolder(Platform platform, const std::string& name, Parts parts);
+  explicit VoiceFolder(Platform platform, const std::string& name = "tools")
+      : VoiceFolder(platform, name, Parts()) {}
+  Outcome Run(const std::string& plan, const std::vector<std::string>& args = {"COM3"},
+              const Environment& extra = {}) const;
+  // The build folder as the tools name it (from the tool folder, ending in a separator).
+  std::string BuildView() const;
+};
+
+// A serial port that exists: a pseudo-terminal whose device the link names, for as long as
+// the object lives. Hold() keeps it the way another program that has the port open does.
+class PseudoPort {
+ public:
+  explicit PseudoPort(const std::filesystem::path& link);
+  ~PseudoPort();
+  PseudoPort(const PseudoPort&) = delete;
+  PseudoPort& operator=(const PseudoPort&) = delete;
+  void Hold();
+
+ private:
+  int master_ = -1;
+  int held_ = -1;
+  std::string device_;
 };
 
 // Under Wine: exactly these drives, by letter, as removable (floppy) drives, each a link to

@@ -96,7 +96,7 @@ TEST_P(Stcprog, PreviousOutputsGoFirst) {
   EXPECT_FALSE(fs::exists(tools.path() / "lumo/out/main.ihx"));
   const std::string hex =
       e2e::PlatformPath(GetParam(), tools.path()) +
-      (GetParam() == Platform::kWindows ? "\\lumo\\out\\main.ihx" : "/lumo\\out\\main.ihx");
+      (GetParam() == Platform::kWindows ? "\\lumo\\out\\main.ihx" : "/lumo/out/main.ihx");
   EXPECT_EQ(tools.Boxes(), Box(u8"程序 sdcc.exe 没有生成文件 " + hex + u8"。"));
 }
 

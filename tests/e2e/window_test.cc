@@ -92,6 +92,47 @@ TEST(WindowTool, LiveWindowAboutBoxAndClose) {
   EXPECT_EQ(e2e::WithoutCarriageReturns(run.output), expected);
 }
 
+// voiceprog's window: its own sizes and ids, no About box, no string 101.
+TEST(WindowTool, VoiceprogTemplateAndLiveWindow) {
+  ConsoleFolder tools(Platform::kWindows);
+  tools.folder().Write("asr-mcu/main.c", "int main() { return 0; }\n");
+  const Outcome resources =
+      e2e::Run({"wine", WindowCheck(), "resources",
+                e2e::PlatformPath(Platform::kWindows, tools.path() / "voiceprog.exe")},
+               tools.path());
+  EXPECT_EQ(e2e::WithoutCarriageReturns(resources.output),
+            u8"dialog 102: style 0x90C800C0 exstyle 0x00040000 at 0,0 size 230x45 caption "
+            u8"\"voiceprog\" font 9 \"宋体\"\n"
+            u8"  control 1001 MSCTLS_PROGRESS32 style 0x50800000 at 7,24 size 216x11 text \"\"\n"
+            u8"  control 1002 STATIC style 0x50020200 at 7,7 size 144x15 text \"编译中\"\n"
+            u8"dialog 100: missing\n"
+            u8"icon 128: 32x32 16x16\n"
+            u8"string 101: \"\"\n");
+
+  // The compiler hangs, so the window stays while it is looked at. The close is handled once
+  // the compile step has ended at its limit of 10 s, which is reported.
+  const Outcome live = e2e::Run(
+      {"sh", "-c",
+       "wine \"$TOOL\" COM3 & pid=$!; wine \"$CHECK\" live voiceprog; wait $pid; "
+       "echo \"voiceprog ended with $?\""},
+      tools.path(), std::chrono::seconds(60),
+      {"RECORDER_LOG=" + e2e::PlatformPath(Platform::kWindows, tools.folder().scratch() / "log"),
+       "RECORDER_PLAN=compile=hang", "LC_ALL=zh_CN.UTF-8",
+       "LUMO_MSGBOX_LOG=" +
+           e2e::PlatformPath(Platform::kWindows, tools.folder().scratch() / "boxes.log"),
+       "TOOL=" + (tools.path() / "voiceprog.exe").string(), "CHECK=" + WindowCheck()});
+  EXPECT_FALSE(live.timed_out);
+  EXPECT_EQ(e2e::WithoutCarriageReturns(live.output),
+            u8"window \"voiceprog\" style 0x94C800C4 exstyle 0x00050101\n"
+            u8"  control 1001 msctls_progress32 text \"\"\n"
+            u8"  control 1002 Static text \"编译中\"\n"
+            u8"no about box\n"
+            u8"window closed\n"
+            u8"voiceprog ended with 0\n");
+  EXPECT_EQ(e2e::ReadBytes(tools.folder().scratch() / "boxes.log"),
+            u8"voiceprog\t程序 riscv-none-embed-g++ 运行超过 10000 毫秒，已被停止。\n");
+}
+
 // Pictures of what a pupil sees: the window while compiling, and the compiler's messages in
 // a message box, which is then closed with Enter as a pupil would.
 TEST(WindowTool, Pictures) {

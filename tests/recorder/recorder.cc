@@ -3,11 +3,19 @@
 //
 // Each start appends one line to the file named by RECORDER_LOG:
 //   step TAB current folder TAB command line
-// where step is compile, link, convert or isp (told by the program's name and arguments:
-// sdcc and a compiler with -c compile, makebin and objcopy convert),
-// and the command line is, on Windows, GetCommandLineA() byte for byte, and elsewhere the
-// arguments joined by the byte 0x1F. The ISP stand-in adds TAB and the size of
-// ch57x\download.bin as it finds it (-1: none).
+// where step is compile, link, convert, isp, merge or download (told by the program's name
+// and arguments: sdcc and a compiler with -c compile, makebin and objcopy convert, a batch
+// file or a program named merge merges, a program named download downloads), and the
+// command line is, on Windows, GetCommandLineA() byte for byte, and elsewhere the arguments
+// joined by the byte 0x1F. Then TAB and what the step found:
+//   isp       the size of ch57x\download.bin (-1: none)
+//   download  "firmware=SIZE port=STATE": the size of asr-mcu\Firmware_1.0.0_.bin (-1: none)
+//             and whether the port after -n opens exclusively now (free, busy, missing)
+//   others    nothing
+// and, when RECORDER_ENV names a variable, TAB and its value as the step sees it.
+//
+// The merge step waits 300 ms, then writes asr-mcu\Firmware_1.0.0_.bin (64 bytes), so a
+// download step that sees the file saw a merge that had ended.
 //
 // RECORDER_PLAN holds "step=action" entries separated by commas; a step not named acts "ok":
 //   ok[:N]       writes the step's output (N bytes, default 64) and exits 0
@@ -19,6 +27,7 @@
 //   hang         sleeps for a minute (the runner must end it)
 //   flood:MB     writes MB megabytes to standard output, then as ok
 //   unplug       removes the folder named by RECORDER_UNPLUG, then as ok
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +38,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -56,6 +69,9 @@ std::string CommandLine(int argc, char** argv) {
 }
 
 std::string StepOf(const std::string& program, const std::vector<std::string>& args) {
+  if (program.find(".bat") != std::string::npos) return "merge";
+  if (program.find("merge") != std::string::npos) return "merge";
+  if (program.find("download") != std::string::npos) return "download";
   if (program.find("objcopy") != std::string::npos) return "convert";
   if (program.find("makebin") != std::string::npos) return "convert";
   if (program.find("sdcc") != std::string::npos) return "compile";
@@ -94,6 +110,30 @@ void WriteOutput(const std::string& path, long size) {
   std::fclose(f);
 }
 
+long long SizeOf(const fs::path& file) {
+  std::error_code error;
+  const auto size = fs::file_size(file, error);
+  return error ? -1 : static_cast<long long>(size);
+}
+
+// Whether the port could be had for this program alone right now.
+std::string PortState(const std::string& name) {
+#ifdef _WIN32
+  const std::string device = "\\\\.\\" + name;
+  HANDLE h = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND ? "missing" : "busy";
+  CloseHandle(h);
+  return "free";
+#else
+  const int fd = open(("ports/" + name).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT ? "missing" : "busy";
+  const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  close(fd);
+  return locked ? "free" : "busy";
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,17 +142,28 @@ int main(int argc, char** argv) {
   const std::string step = StepOf(program, args);
 
   std::string line = step + '\t' + fs::current_path().string() + '\t' + CommandLine(argc, argv);
-  if (step == "isp") {
-    std::error_code error;
-    const auto size = fs::file_size(fs::path("ch57x") / "download.bin", error);
-    line += '\t' + std::to_string(error ? -1 : static_cast<long long>(size));
+  std::string found;
+  if (step == "isp") found = std::to_string(SizeOf(fs::path("ch57x") / "download.bin"));
+  if (step == "download") {
+    std::string port;
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+      if (args[i] == "-n") port = args[i + 1];
+    found = "firmware=" + std::to_string(SizeOf(fs::path("asr-mcu") / "Firmware_1.0.0_.bin")) +
+            " port=" + PortState(port);
   }
+  if (!found.empty() || !Env("RECORDER_ENV").empty()) line += '\t' + found;
+  if (!Env("RECORDER_ENV").empty()) line += '\t' + Env(Env("RECORDER_ENV").c_str());
   line += '\n';
   if (std::FILE* log = std::fopen(Env("RECORDER_LOG").c_str(), "ab")) {
     std::fwrite(line.data(), 1, line.size(), log);
     std::fclose(log);
   }
-  if (step == "isp") return 0;
+  if (step == "isp" || step == "download") return 0;
+  if (step == "merge") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    WriteOutput((fs::path("asr-mcu") / "Firmware_1.0.0_.bin").string(), 64);
+    return 0;
+  }
 
   std::string action = ActionOf(step);
   std::string value;

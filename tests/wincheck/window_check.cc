@@ -6,9 +6,10 @@
 //   window_check live CAPTION
 //     the running window of that caption: styles, controls and texts; then system command
 //     16 + 3 (the low four bits are not looked at) must open the About box, which is
-//     described and closed with its OK button; finally the window is closed from its system
-//     menu. (Wine answers another process's GetSystemMenu and WM_GETICON with nothing, so
-//     the menu item and the icons are checked inside the process by the window's unit test.)
+//     described and closed with its OK button (or "no about box" is said); finally the window is
+//     closed from its system menu. (Wine answers another process's GetSystemMenu and WM_GETICON
+//     with nothing, so the menu item and the icons are checked inside the process by the window's
+//     unit test.)
 #include <windows.h>
 
 #include <cstdio>
@@ -63,8 +64,10 @@ bool DescribeTemplate(HMODULE module, int id) {
     points = p[0];
     p = NameOrOrdinal(p + 3, &face);
   }
-  std::printf("dialog %d: style 0x%08lX exstyle 0x%08lX at %d,%d size %dx%d caption \"%s\" font %d \"%s\"\n",
-              id, style, ex_style, r[0], r[1], r[2], r[3], caption.c_str(), points, face.c_str());
+  std::printf(
+      "dialog %d: style 0x%08lX exstyle 0x%08lX at %d,%d size %dx%d caption \"%s\" font %d "
+      "\"%s\"\n",
+      id, style, ex_style, r[0], r[1], r[2], r[3], caption.c_str(), points, face.c_str());
   for (int i = 0; i < items; ++i) {
     p = Aligned(p);
     const DWORD item_style = *reinterpret_cast<const DWORD*>(p + 4);
@@ -108,8 +111,8 @@ int Resources(const wchar_t* program) {
   return 0;
 }
 
-HWND WaitForWindow(const wchar_t* caption) {
-  for (int i = 0; i < 200; ++i) {
+HWND WaitForWindow(const wchar_t* caption, int tries = 200) {
+  for (int i = 0; i < tries; ++i) {
     HWND w = FindWindowW(L"#32770", caption);
     if (w && IsWindowVisible(w)) return w;
     Sleep(50);
@@ -142,7 +145,7 @@ int Live(const wchar_t* caption) {
 
   PostMessageW(window, WM_SYSCOMMAND, 16 + 3, 0);
   const std::wstring about_caption = std::wstring(L"\u5173\u4E8E ") + caption;
-  HWND about = WaitForWindow(about_caption.c_str());
+  HWND about = WaitForWindow(about_caption.c_str(), 40);  // it shows within a second or not at all
   if (about) {
     DescribeWindow(about);
     PostMessageW(about, WM_COMMAND, IDOK, 0);
@@ -152,7 +155,8 @@ int Live(const wchar_t* caption) {
     std::printf("no about box\n");
   }
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-  for (int i = 0; i < 100 && IsWindow(window); ++i) Sleep(50);
+  // A window whose tool is inside a build step handles the close when the step is over.
+  for (int i = 0; i < 300 && IsWindow(window); ++i) Sleep(50);
   std::printf("window %s\n", IsWindow(window) ? "still open" : "closed");
   return 0;
 }

@@ -1,0 +1,300 @@
+// voiceprog end to end with recorder stand-ins for the RISC-V toolchain, the module's batch
+// file and its download program: on Linux, and for the Windows program under Wine (with a
+// headless display). The ports are pseudo-terminals.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2e::Outcome;
+using e2e::Platform;
+using e2e::PseudoPort;
+using e2e::Record;
+using e2e::VoiceFolder;
+
+const std::string kProgram =
+    u8"#include \"asr.h\"\nint main() {\n  draw_hanzi_16(\"你好\");\n  return 0;\n}\n";
+
+// The module SDK's command lines, blanks as they are.
+const char kCompile[] =
+    R"(riscv-none-embed-g++ -march=rv32imafc -mabi=ilp32f -mcmodel=medlow -msmall-data-limit=8 -msave-restore -mfdiv -Os -fmessage-length=0 -fsigned-char -ffunction-sections -fdata-sections -fno-delete-null-pointer-checks -fno-unroll-loops  -fpermissive  -g3 -I"../../../../../driver/ASR_chip_driver/inc" -I"../../../../../components/log" -I"../../../../../system" -I"../../../../../projects/sample_gpio/src" -I"../../../../../projects/sample_gpio/src/CString"  -I"../../../../../../myLib" -std=gnu11 -w -c -o "src/main.o" "../../../../../../main.c" )";
+const char kLink[] =
+    R"(riscv-none-embed-g++ -march=rv32imafc -mabi=ilp32f -mcmodel=medlow -msmall-data-limit=8 -msave-restore -mfdiv -Os -fmessage-length=0 -fsigned-char -ffunction-sections -fdata-sections -fno-delete-null-pointer-checks -fno-unroll-loops  -g3 -T "../../../src/ASR.lds" -nostartfiles -Xlinker --gc-sections -Xlinker  -L"../../../../../libs" -Wl,-Map,"sample_gpio.map" --specs=nano.specs -u _printf_float -o "sample_asr.elf"  ./system/ASR_handlers.o ./system/ASR_it.o ./system/ASR_system.o ./system/platform_config.o  ./startup/ASR_init.o ./startup/ASR_vtable.o ./startup/cpu_port.o  ./src/wiring.o  ./src/syscall.o ./src/main.o   asrcore.a  -lm -lstartup -lnmsis)";
+const char kImage[] =
+    R"(riscv-none-embed-objcopy -O binary "sample_asr.elf"  "..\..\..\..\..\..\user_code\user.bin" )";
+const char kDownload[] =
+    R"(-w -c CI112X -b1500000 -f asr-mcu\Firmware_1.0.0_.bin --step1-baudrate 115200 -n COM)";
+
+const char kOutput[] = "asr-mcu/ASR_MCU_SDK/projects/sample_gpio/project_file/eclipse/pr_output/";
+
+std::string Box(const std::string& text) { return "voiceprog\t" + text + "\n"; }
+
+std::string PortMessage(const std::string& number) {
+  return Box("COM" + number + u8" 没有发现，或被其它设备占用");
+}
+
+// The download program's command line: under Wine the shell puts the program's name in
+// front, quoted as it likes; the parameters after it are ours, byte for byte.
+void ExpectDownload(const VoiceFolder& tools, const Record& record, const std::string& port) {
+  EXPECT_EQ(record.step, "download");
+  const std::string parameters = kDownload + port;
+  if (tools.platform() == Platform::kLinux) {
+    EXPECT_EQ(record.command, tools.Expected("asr-download.exe " + parameters));
+  } else {
+    ASSERT_GT(record.command.size(), parameters.size());
+    EXPECT_EQ(record.command.substr(record.command.size() - parameters.size() - 1),
+              " " + parameters);
+    EXPECT_NE(record.command.find("asr-download.exe"), std::string::npos) << record.command;
+  }
+}
+
+class Voiceprog : public ::testing::TestWithParam<Platform> {};
+
+// The whole run: three toolchain steps from the build folder with the toolchain on the
+// search path, the batch file from the tool folder and waited for, the port checked and
+// free again, the download program told the port.
+TEST_P(Voiceprog, BuildsMergesChecksThePortAndHandsOver) {
+  VoiceFolder tools(GetParam());
+  tools.folder().Write("asr-mcu/main.c", kProgram);
+  PseudoPort port(tools.PortLink(3));
+  const bool on_linux = GetParam() == Platform::kLinux;
+  // Linux: a search path that ends in separators, so the seam shows.
+  const Outcome run = tools.Run(
+      "", {"COM3"}, on_linux ? e2e::Environment{"PATH=/usr/bin:/bin::"} : e2e::Environment{});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(tools.Boxes(), "");
+  const std::vector<Record> records = tools.Records();
+  ASSERT_EQ(e2e::Steps(records),
+            (std::vector<std::string>{"compile", "link", "convert", "merge", "download"}));
+  EXPECT_EQ(records[0].command, tools.Expected(kCompile));
+  EXPECT_EQ(records[1].command, tools.Expected(kLink));
+  EXPECT_EQ(records[2].command, tools.Expected(kImage));
+  const std::string separator(1, tools.ToolView().back());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(records[i].folder + separator, tools.BuildView());
+  for (int i = 3; i < 5; ++i) EXPECT_EQ(records[i].folder + separator, tools.ToolView());
+  ExpectDownload(tools, records[4], "3");
+  // The batch file's firmware was there when the download program started: its end was
+  // waited for. Linux can tell that the port was closed before the hand-off; Wine does not
+  // keep a port to one program, so every open there succeeds.
+  EXPECT_EQ(records[4].extra, "firmware=64 port=free");
+
+  // The search path the children saw: the toolchain folder added once at the end, with no
+  // empty entry at the seam.
+  const std::string toolchain =
+      tools.ToolView() + (on_linux ? "lumo-asr/RISCV-GCC/bin" : "lumo-asr\\RISCV-GCC\\bin");
+  if (on_linux) {
+    EXPECT_EQ(records[0].variable, "/usr/bin:/bin:" + toolchain);
+  } else {
+    const std::string& seen = records[0].variable;
+    const std::string tail = ";" + toolchain + ";";
+    ASSERT_GT(seen.size(), tail.size()) << seen;
+    EXPECT_EQ(seen.substr(seen.size() - tail.size()), tail);
+    EXPECT_NE(seen[seen.size() - tail.size() - 1], ';') << seen;
+  }
+  for (const Record& r : records) EXPECT_EQ(r.variable, records[0].variable);
+
+  // The program was prepared for the module: GBK, the array right before "int main".
+  const std::string prepared = tools.folder().Read("asr-mcu/main.c");
+  EXPECT_NE(prepared.find("draw_hanzi_16(2,hz16_C4E3BAC3)"), std::string::npos) << prepared;
+  EXPECT_LT(prepared.find("const uint8_t hz16_C4E3BAC3[64]={"), prepared.find("int main"));
+  if (on_linux) {
+    EXPECT_NE(run.output.find(u8"编译中\n编译成功！生成ELF文件中...\n"), std::string::npos)
+        << run.output;
+    size_t at = 0;
+    for (const char* line : {u8"编译成功！生成ELF文件中...", u8"10%",
+                             u8"ELF编译成功！生成BIN文件中...", u8"30%", u8"bin编译成功！", u8"40%",
+                             u8"烧写文件合成中！", u8"60%", u8"烧写文件中请等待！", u8"70%"}) {
+      at = run.output.find(line, at);
+      ASSERT_NE(at, std::string::npos) << line << "\n" << run.output;
+    }
+    EXPECT_EQ(run.output.find("100%"), std::string::npos);
+  }
+}
+
+// A failed step shows the run's capture (or says how the step failed) and ends the run: no
+// later step, no hand-off.
+TEST_P(Voiceprog, FailedStepsShowTheCaptureAndEnd) {
+  const bool windows = GetParam() == Platform::kWindows;
+  const std::string program = "riscv-none-embed-g++";
+  const struct {
+    const char* plan;
+    std::vector<std::string> steps;
+    std::string box;
+    bool compile_failed;  // the status line says so
+  } cases[] = {
+      {"compile=fail",
+       {"compile"},
+       program + ": error: planned failure of the compile step\\n",
+       true},
+      {"compile=warn,link=fail",
+       {"compile", "link"},
+       program + ": warning: planned warning of the compile step\\n" + program +
+           ": error: planned failure of the link step\\n",
+       false},
+      {"convert=fail-leave",
+       {"compile", "link", "convert"},
+       "riscv-none-embed-objcopy: error: planned failure of the convert step\\n",
+       false},
+      {"compile=silent",
+       {"compile"},
+       u8"程序 riscv-none-embed-g++ 出错退出（退出码 1），没有输出信息。",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plan);
+    VoiceFolder tools(GetParam());
+    tools.folder().Write("asr-mcu/main.c", kProgram);
+    PseudoPort port(tools.PortLink(3));
+    const Outcome run = tools.Run(c.plan);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(e2e::Steps(tools.Records()), c.steps);
+    EXPECT_EQ(tools.Boxes(), Box(c.box));
+    EXPECT_FALSE(fs::exists(tools.path() / "asr-mcu/Firmware_1.0.0_.bin"));
+    if (!windows) {
+      EXPECT_EQ(run.output.find(u8"编译失败！显示失败语句") != std::string::npos, c.compile_failed)
+          << run.output;
+      EXPECT_EQ(run.output.find(u8"烧写文件合成中！"), std::string::npos) << run.output;
+    }
+  }
+}
+
+// The outputs of an earlier build are gone before the first step, also without a user
+// program, so none of them can pass a step's check; a step that leaves nothing is named
+// with its file.
+TEST_P(Voiceprog, EarlierOutputsGoFirst) {
+  const struct {
+    const char* plan;
+    const char* missing;  // relative to the tool folder
+    std::vector<std::string> steps;
+  } cases[] = {
+      {"compile=nooutput", "src\\main.o", {"compile"}},
+      {"link=nooutput", "sample_asr.elf", {"compile", "link"}},
+      {"convert=nooutput", "", {"compile", "link", "convert"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plan);
+    VoiceFolder tools(GetParam());
+    const std::string output = std::string(kOutput);
+    tools.folder().Write(output + "src/main.o", "old object");
+    tools.folder().Write(output + "sample_asr.elf", "old elf");
+    tools.folder().Write("asr-mcu/user_code/user.bin", "old image");
+    const Outcome run = tools.Run(c.plan);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(e2e::Steps(tools.Records()), c.steps);
+    std::string file = *c.missing ? tools.BuildView() + c.missing
+                                  : tools.ToolView() + "asr-mcu\\user_code\\user.bin";
+    if (GetParam() == Platform::kLinux)
+      for (char& ch : file)
+        if (ch == '\\') ch = '/';
+    const std::string program = *c.missing ? "riscv-none-embed-g++" : "riscv-none-embed-objcopy";
+    EXPECT_EQ(tools.Boxes(), Box(u8"程序 " + program + u8" 没有生成文件 " + file + u8"。"));
+    EXPECT_FALSE(fs::exists(tools.path() / "asr-mcu/user_code/user.bin"));
+  }
+}
+
+TEST_P(Voiceprog, MissingToolchainIsNamed) {
+  VoiceFolder tools(GetParam(), "tools", {/*toolchain=*/false, true, true});
+  tools.folder().Write("asr-mcu/main.c", kProgram);
+  tools.Run("");
+  EXPECT_EQ(e2e::Steps(tools.Records()), std::vector<std::string>{});
+  EXPECT_EQ(tools.Boxes(), Box(u8"无法启动程序 riscv-none-embed-g++：找不到该程序或它无法运行。"));
+}
+
+// A port that is not there, or that another program holds, is reported after the batch
+// file has run, and the download program is not started. The port number is every digit
+// after the M of COM; an M in the tool's own path does not count.
+TEST_P(Voiceprog, PortMissingOrHeld) {
+  const bool on_linux = GetParam() == Platform::kLinux;
+  const struct {
+    const char* label;
+    const char* folder;
+    std::vector<std::string> args;
+    const char* number;
+    bool hold;
+  } cases[] = {
+      {"missing", "tools", {"COM3"}, "3", false},
+      {"four digits", "My Music", {"COM1234"}, "1234", false},
+      {"no number", "tools", {"COM"}, "0", false},
+      {"no argument", "tools", {}, "0", false},
+      // Wine does not keep a port to one program: a held port can be shown on Linux only.
+      {"held", "tools", {"COM3"}, "3", true},
+  };
+  for (const auto& c : cases) {
+    if (c.hold && !on_linux) continue;
+    SCOPED_TRACE(c.label);
+    VoiceFolder tools(GetParam(), c.folder);
+    tools.folder().Write("asr-mcu/main.c", kProgram);
+    std::unique_ptr<PseudoPort> port;
+    if (c.hold) {
+      port = std::make_unique<PseudoPort>(tools.PortLink(3));
+      port->Hold();
+    }
+    const Outcome run = tools.Run("", c.args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(e2e::Steps(tools.Records()),
+              (std::vector<std::string>{"compile", "link", "convert", "merge"}));
+    EXPECT_EQ(tools.Boxes(), PortMessage(c.number));
+    if (on_linux) {
+      EXPECT_EQ(run.output.find(u8"烧写文件中请等待！"), std::string::npos);
+    }
+  }
+}
+
+// Ports past 9: the check opens the port that the download program is told.
+TEST_P(Voiceprog, TwoAndThreeDigitPorts) {
+  for (const int n : {12, 123}) {
+    SCOPED_TRACE(n);
+    VoiceFolder tools(GetParam(), "My Tools");
+    tools.folder().Write("asr-mcu/main.c", kProgram);
+    PseudoPort port(tools.PortLink(n));
+    tools.Run("", {"COM" + std::to_string(n)});
+    const std::vector<Record> records = tools.Records();
+    ASSERT_EQ(records.size(), 5u);
+    ExpectDownload(tools, records[4], std::to_string(n));
+    EXPECT_EQ(tools.Boxes(), "");
+  }
+}
+
+// The hand-offs that cannot be started are not reported: without the batch file the run
+// goes on to the port check, without the download program it just ends.
+TEST_P(Voiceprog, MissingHandOffsAreNotReported) {
+  {
+    VoiceFolder tools(GetParam(), "tools", {true, /*batch_file=*/false, true});
+    tools.folder().Write("asr-mcu/main.c", kProgram);
+    PseudoPort port(tools.PortLink(3));
+    const Outcome run = tools.Run("");
+    EXPECT_EQ(run.status, 0);
+    const std::vector<Record> records = tools.Records();
+    ASSERT_EQ(e2e::Steps(records),
+              (std::vector<std::string>{"compile", "link", "convert", "download"}));
+    EXPECT_EQ(records[3].extra.rfind("firmware=-1 ", 0), 0u) << records[3].extra;
+    EXPECT_EQ(tools.Boxes(), "");
+  }
+  {
+    VoiceFolder tools(GetParam(), "tools", {true, true, /*download_program=*/false});
+    tools.folder().Write("asr-mcu/main.c", kProgram);
+    PseudoPort port(tools.PortLink(3));
+    const Outcome run = tools.Run("");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(e2e::Steps(tools.Records()),
+              (std::vector<std::string>{"compile", "link", "convert", "merge"}));
+    EXPECT_EQ(tools.Boxes(), "");
+    if (GetParam() == Platform::kLinux) {
+      EXPECT_NE(run.output.find(u8"烧写文件中请等待！"), std::string::npos) << run.output;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, Voiceprog, ::testing::ValuesIn(e2e::kPlatforms),
+                         [](const auto& info) { return e2e::Name(info.param); });
+
+}  // namespace

@@ -1,0 +1,15 @@
+// Texts of voiceprog, stored in GBK (the source is UTF-8, the compiler writes GBK bytes).
+#ifndef LUMO_VOICEPROG_VOICE_TEXTS_H_
+#define LUMO_VOICEPROG_VOICE_TEXTS_H_
+
+#include "texts.h"
+
+inline constexpr char kCompiling[] = "编译中";
+inline constexpr char kCompiled[] = "编译成功！生成ELF文件中...";
+inline constexpr char kElfBuilt[] = "ELF编译成功！生成BIN文件中...";
+inline constexpr char kBinBuilt[] = "bin编译成功！";
+inline constexpr char kMerging[] = "烧写文件合成中！";
+inline constexpr char kDownloading[] = "烧写文件中请等待！";
+inline constexpr char kCompileFailed[] = "编译失败！显示失败语句";
+
+#endif  // LUMO_VOICEPROG_VOICE_TEXTS_H_

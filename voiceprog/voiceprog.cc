@@ -1,0 +1,113 @@
+// voiceprog: builds the pupil's program for the voice-recognition module with the RISC-V
+// toolchain, has the module's batch file put the download file together, checks that the
+// serial port is there and free, and hands the download to the module's download program,
+// in one small progress window. The host starts it with the tool folder as current folder
+// and the port ("COM3") at the end of the command line.
+#include <cstdio>
+#include <string>
+
+#include "com_port.h"
+#include "host.h"
+#include "port_text.h"
+#include "prepare.h"
+#include "progress_dlg.h"
+#include "step_runner.h"
+#include "voice_paths.h"
+#include "voice_texts.h"
+
+namespace {
+
+constexpr WindowSpec kWindow{"voiceprog", 1002, 1001, false};
+constexpr int kPipelineTimer = 1;
+constexpr unsigned kPipelineDelayMs = 500;
+
+// The presence check's line settings.
+constexpr int kCheckBaud = 750000;
+
+class VoiceProgDlg : public CProgressDlg {
+ public:
+  VoiceProgDlg() : CProgressDlg(kWindow) {}
+
+ protected:
+  // Start-up: the port from the arguments, the paths from the tool folder, the program
+  // prepared while the current folder is still the host's (the font files are found from
+  // it), the previous outputs removed, the toolchain put on the search path, the build
+  // folder made current, and the pipeline armed.
+  void OnInitDialog() override {
+    port_ = PortFromCommandLine(host::CommandLine()).number;
+    tool_folder_ = host::ToolFolder();
+    paths_ = VoicePathsFor(tool_folder_);
+    PrepareUserProgram(kVoiceProfile, paths_.user_program);
+    host::RemoveFile(paths_.image);
+    host::RemoveFile(paths_.object);
+    host::RemoveFile(paths_.elf);
+    const std::string variable = host::SearchPathVariable();
+    host::SetEnvironment(variable, ExtendedSearchPath(host::GetEnvironment(variable),
+                                                      host::NativePath(paths_.toolchain),
+                                                      host::SearchPathSeparator()));
+    host::SetCurrentFolder(paths_.build_folder);
+    SetStatus(kCompiling);
+    SetProgressRange();
+    StartTimer(kPipelineTimer, kPipelineDelayMs);
+  }
+
+  void OnTimer(int id) override {
+    if (id != kPipelineTimer) return;
+    StopTimer(kPipelineTimer);
+    Pipeline();
+  }
+
+ private:
+  void Pipeline() {
+    StepRunner runner;
+    if (!runner.Begin()) return;  // the window stays until the pupil closes it
+    if (!runner.RunAndCheck(kCompileCommand, kCompileLimitMs, paths_.object)) {
+      SetStatus(kCompileFailed);
+      return Fail(&runner);
+    }
+    Reached(kCompiled, 10);
+    if (!runner.RunAndCheck(kLinkCommand, kLinkLimitMs, paths_.elf)) return Fail(&runner);
+    Reached(kElfBuilt, 30);
+    if (!runner.RunAndCheck(kImageCommand, kInfinite, paths_.image)) return Fail(&runner);
+    Reached(kBinBuilt, 40);
+
+    host::SetCurrentFolder(tool_folder_);
+    Reached(kMerging, 60);
+    host::ShellRunAndWait(kBatchFile, "open", "");  // a batch file that cannot start: go on
+    if (!port_check_.Open(port_, kCheckBaud, 'E', 8, 1)) {
+      char text[128];
+      std::snprintf(text, sizeof text, kPortNotFound, port_);
+      ShowMessage(text);
+      Quit();
+      return;
+    }
+    port_check_.Close();  // the download program opens it next
+    Reached(kDownloading, 70);
+    host::ShellRunAndWait(kDownloadProgram, nullptr, DownloadParameters(port_));
+    Quit();
+  }
+
+  void Reached(const char* status, int progress) {
+    SetStatus(status);
+    SetProgress(progress);
+  }
+
+  // A step failed: its capture (or what the runner knows of the failure) in a box, then the
+  // end of the run.
+  void Fail(StepRunner* runner) {
+    ShowCapture(runner->FailureReport(kReportCapacity));
+    Quit();
+  }
+
+  int port_ = 0;
+  std::string tool_folder_;
+  VoicePaths paths_;
+  CComPort port_check_;
+};
+
+}  // namespace
+
+int main() {
+  VoiceProgDlg window;
+  return window.DoModal();
+}
