@@ -298,3 +298,67 @@ INSTANTIATE_TEST_SUITE_P(Platforms, Voiceprog, ::testing::ValuesIn(e2e::kPlatfor
                          [](const auto& info) { return e2e::Name(info.param); });
 
 }  // namespace
+
+namespace {
+
+// Debian's RISC-V GCC through the shims of boards/, against our voice-module SDK tree, with
+// the tree's own batch file; the download program is a recorder.
+class RealRiscv : public ::testing::Test {
+ protected:
+  RealRiscv()
+      : tools_(Platform::kLinux, "tools", {/*toolchain=*/false, /*batch_file=*/false, true}) {
+    const fs::path boards = e2e::BuildFolder(Platform::kLinux).parent_path() / "boards";
+    for (const char* tree : {"asr-mcu", "lumo-asr"})
+      fs::copy(boards / tree, tools_.path() / tree,
+               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+  VoiceFolder tools_;
+};
+
+uint32_t Word(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+TEST_F(RealRiscv, BuildsTheImageWithTheGlyphsAndMergesIt) {
+  tools_.folder().Write("asr-mcu/main.c", kProgram);
+  PseudoPort port(tools_.PortLink(3));
+  const Outcome run = tools_.Run("");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(tools_.Boxes(), "") << run.output;
+  const std::vector<Record> records = tools_.Records();
+  ASSERT_EQ(e2e::Steps(records), std::vector<std::string>{"download"}) << run.output;
+
+  const std::string image = tools_.folder().Read("asr-mcu/user_code/user.bin");
+  ASSERT_GT(image.size(), 64u);
+  // The 16-pixel record of 你 that the preparation put into the program is in the image.
+  const std::string record =
+      e2e::GlyphArray(tools_.folder().Read("asr-mcu/main.c"), "hz16_C4E3BAC3");
+  ASSERT_EQ(record.size(), 64u);
+  EXPECT_NE(image.find(record), std::string::npos);
+
+  // The batch file put the image behind its header before the download program started.
+  const std::string firmware = tools_.folder().Read("asr-mcu/Firmware_1.0.0_.bin");
+  ASSERT_EQ(firmware.size(), 32 + image.size());
+  EXPECT_EQ(firmware.substr(0, 4), "LVFW");
+  EXPECT_EQ(Word(firmware, 12), image.size());
+  EXPECT_EQ(firmware.substr(32), image);
+  EXPECT_EQ(records[0].extra, "firmware=" + std::to_string(firmware.size()) + " port=free");
+}
+
+TEST_F(RealRiscv, CompilerMessagesReachThePupil) {
+  tools_.folder().Write("asr-mcu/main.c", "#include \"asr.h\"\nint main() { int x = }\n");
+  PseudoPort port(tools_.PortLink(3));
+  const Outcome run = tools_.Run("");
+  EXPECT_EQ(run.status, 0);
+  const std::string boxes = tools_.Boxes();
+  EXPECT_EQ(boxes.rfind("voiceprog\t", 0), 0u) << boxes;
+  EXPECT_NE(boxes.find("main.c"), std::string::npos) << boxes;
+  EXPECT_NE(boxes.find("error"), std::string::npos) << boxes;
+  EXPECT_NE(run.output.find(u8"编译失败！显示失败语句"), std::string::npos) << run.output;
+  EXPECT_EQ(e2e::Steps(tools_.Records()), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(tools_.path() / "asr-mcu/user_code/user.bin"));
+}
+
+}  // namespace
