@@ -1,0 +1,421 @@
+// The Windows package as the host's installer gets it: the zip that scripts/build makes is
+// unpacked into a fresh folder, must hold the tool folder with its texts and licences and
+// nothing else, and its programs must run from there in a fresh Wine prefix and carry their
+// version block and icon.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2e::Outcome;
+using e2e::Platform;
+
+const char* const kPrograms[] = {"stcprog.exe",   "voiceprog.exe", "ch32hex.exe",
+                                 "ch32drive.exe", "ch57build.exe", "lumoprep.exe"};
+const char* const kFonts[] = {"hzk.bin", "ziku3.bin", "HZK32"};
+// Named here: GBK, the charset of the assertion texts, has no copyright sign.
+const std::string kCopyright = u8"© 2026 LumoBlock 团队";
+
+fs::path Zip() {
+  return e2e::DistFolder(Platform::kWindows).parent_path() / "lumoblock-tools-windows-x86_64.zip";
+}
+
+// A fresh folder under the temporary folder, removed with everything in it at the end.
+class Scratch {
+ public:
+  Scratch() {
+    std::string name = (fs::temp_directory_path() / "lumo-package-XXXXXX").string();
+    if (!mkdtemp(name.data())) throw std::runtime_error("cannot make " + name);
+    path_ = name;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Every test starts from the zip unpacked with unzip into its own scratch folder.
+class Package : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::is_regular_file(Zip())) << Zip() << " is made by scripts/build";
+    const Outcome unzip =
+        e2e::Run({"unzip", "-q", Zip().string(), "-d", (scratch_.path() / "unpacked").string()},
+                 scratch_.path());
+    ASSERT_EQ(unzip.status, 0) << unzip.output;
+    EXPECT_EQ(unzip.output, "");
+    tools_ = scratch_.path() / "unpacked" / "lumoblock-tools";
+  }
+
+  std::string Read(const std::string& relative) const { return e2e::ReadBytes(tools_ / relative); }
+
+  Scratch scratch_;
+  fs::path tools_;
+};
+
+// The text with its CRLF line ends made LF; false in *crlf_only when a line feed comes without
+// its carriage return or a carriage return stands alone.
+std::string FromWindowsText(const std::string& text, bool* crlf_only) {
+  std::string plain;
+  *crlf_only = true;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') continue;
+      *crlf_only = false;
+    } else if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+      *crlf_only = false;
+    }
+    plain += text[i];
+  }
+  return plain;
+}
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST_F(Package, HoldsTheToolFolderItsTextsAndLicences) {
+  std::set<std::string> expected = {"lumoblock-tools/",
+                                    "lumoblock-tools/README.txt",
+                                    "lumoblock-tools/LICENSE.txt",
+                                    "lumoblock-tools/licenses/",
+                                    "lumoblock-tools/licenses/WenQuanYi-Bitmap-Song.txt",
+                                    "lumoblock-tools/licenses/Noto-Sans-CJK-SC.txt"};
+  for (const char* name : kPrograms) expected.insert(std::string("lumoblock-tools/") + name);
+  for (const char* name : kFonts) expected.insert(std::string("lumoblock-tools/") + name);
+  std::set<std::string> unpacked;
+  const fs::path top = scratch_.path() / "unpacked";
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top))
+    unpacked.insert(fs::relative(entry.path(), top).generic_string() +
+                    (entry.is_directory() ? "/" : ""));
+  EXPECT_EQ(unpacked, expected);
+
+  // The programs and font files are those of the Windows tool folder, not older ones.
+  const fs::path dist = e2e::DistFolder(Platform::kWindows);
+  std::vector<std::string> copies(std::begin(kPrograms), std::end(kPrograms));
+  copies.insert(copies.end(), std::begin(kFonts), std::end(kFonts));
+  for (const std::string& name : copies) {
+    const std::string bytes = Read(name);
+    EXPECT_FALSE(bytes.empty()) << name;
+    EXPECT_TRUE(bytes == e2e::ReadBytes(dist / name)) << name << " differs from " << dist;
+  }
+
+  // README.txt: the repository's text for Notepad, a UTF-8 byte order mark and CRLF line ends.
+  const std::string readme = Read("README.txt");
+  ASSERT_EQ(readme.compare(0, 3, "\xEF\xBB\xBF"), 0) << "no byte order mark";
+  bool crlf_only = false;
+  const std::string text = FromWindowsText(readme.substr(3), &crlf_only);
+  EXPECT_TRUE(crlf_only) << "README.txt has line ends other than CRLF";
+  EXPECT_EQ(text, e2e::ReadBytes(fs::path(LUMO_SOURCE_DIR) / "package/README.txt"));
+  // Both languages say how the host starts the tools and where the folder goes.
+  for (const char* part :
+       {u8"串口", "serial port", u8"当前文件夹", "current folder", u8"许可", "Licences",
+        "stcprog.exe COM3", "voiceprog.exe COM3", "LUMO_MSGBOX_LOG", "lumo\\", "asr-mcu\\",
+        "asr-download.exe", "ch32v103\\", "ch57x\\", "lumo-asr\\RISCV-GCC\\bin\\"})
+    EXPECT_TRUE(Has(text, part)) << "README.txt does not mention " << part;
+  for (const char* name : kPrograms) EXPECT_TRUE(Has(text, name)) << name;
+
+  // The licences: ours from the repository, the fonts' with the texts of their own licences.
+  const std::string licence = FromWindowsText(Read("LICENSE.txt"), &crlf_only);
+  EXPECT_TRUE(crlf_only);
+  EXPECT_EQ(licence, e2e::ReadBytes(fs::path(LUMO_SOURCE_DIR) / "LICENSE"));
+  EXPECT_TRUE(Has(licence, "Copyright (c) 2026 LumoBlock team"));
+  const std::string wqy = Read("licenses/WenQuanYi-Bitmap-Song.txt");
+  EXPECT_TRUE(Has(wqy, "WenQuanYi")) << wqy.substr(0, 400);
+  EXPECT_TRUE(Has(wqy, "font embedding exception")) << wqy.substr(0, 400);
+  EXPECT_TRUE(Has(wqy, "GNU GENERAL PUBLIC LICENSE\r\n                       Version 2, June 1991"))
+      << "the complete text of the GPL, version 2, is missing";
+  const std::string noto = Read("licenses/Noto-Sans-CJK-SC.txt");
+  EXPECT_TRUE(Has(noto, "Google")) << noto.substr(0, 400);
+  EXPECT_TRUE(Has(noto, "SIL OPEN FONT LICENSE Version 1.1")) << noto.substr(0, 400);
+  EXPECT_TRUE(Has(noto, "PERMISSION & CONDITIONS")) << noto.substr(0, 400);
+}
+
+// The bytes of the entries "0xHH," that follow the array's opening.
+std::string ArrayBytes(const std::string& program, const std::string& opening) {
+  std::string bytes;
+  size_t at = program.find(opening);
+  if (at == std::string::npos) return bytes;
+  for (at += opening.size(); program.compare(at, 2, "0x") == 0; at += 5)
+    bytes += static_cast<char>(std::stoi(program.substr(at + 2, 2), nullptr, 16));
+  return bytes;
+}
+
+// Ends the wineserver of a prefix when the test is done, whatever happened.
+class PrefixServer {
+ public:
+  explicit PrefixServer(const fs::path& prefix) : prefix_(prefix) {}
+  ~PrefixServer() {
+    e2e::Run({"sh", "-c", "wineserver -k; wineserver -w"}, prefix_, std::chrono::seconds(30),
+             {"WINEPREFIX=" + prefix_.string()});
+  }
+  PrefixServer(const PrefixServer&) = delete;
+  PrefixServer& operator=(const PrefixServer&) = delete;
+
+ private:
+  fs::path prefix_;
+};
+
+// lumoprep.exe run from the unpacked folder in a prefix of its own (a copy of the template that
+// scripts/setup makes, as a fresh machine has nothing of the test's prefix) prepares a program
+// with the unpacked font files, giving the bytes of the tool folder's lumoprep.exe.
+TEST_F(Package, UnpackedLumoprepRunsInAFreshPrefix) {
+  const fs::path wine_template =
+      e2e::BuildFolder(Platform::kWindows).parent_path() / "wine/template";
+  ASSERT_TRUE(fs::is_regular_file(wine_template / "system.reg"))
+      << wine_template << " is made by scripts/setup";
+  const fs::path prefix = scratch_.path() / "prefix";
+  const Outcome copy =
+      e2e::Run({"cp", "-a", wine_template.string(), prefix.string()}, scratch_.path());
+  ASSERT_EQ(copy.status, 0) << copy.output;
+  const e2e::Environment in_prefix = {"WINEPREFIX=" + prefix.string()};
+  const PrefixServer server(prefix);
+  // As scripts/lib/common.sh does: a persistent wineserver, and Wine's services started with
+  // no standard handles, so that none stays open behind the run whose output is read.
+  const Outcome start = e2e::Run(
+      {"sh", "-c",
+       "wineserver -p </dev/null >/dev/null 2>&1; wine cmd /c exit </dev/null >/dev/null 2>&1"},
+      scratch_.path(), std::chrono::seconds(60), in_prefix);
+  ASSERT_EQ(start.status, 0) << start.output;
+
+  const std::string user_program =
+      u8"// 演示\n#include \"STC8HX.h\"\nvoid setup() {\n  show_font16(\"你好\");\n}\n"
+      u8"void loop() {}\n";
+  e2e::WriteBytes(tools_ / "lumo/main.c", user_program);
+  const Outcome unpacked_run =
+      e2e::Run({"wine", (tools_ / "lumoprep.exe").string(), "stc8", "lumo\\main.c"}, tools_,
+               std::chrono::seconds(60), in_prefix);
+  const std::string unpacked_program = Read("lumo/main.c");
+
+  const e2e::ToolFolder dist(Platform::kWindows);
+  dist.Write("lumo/main.c", user_program);
+  const Outcome dist_run = dist.RunProgram("lumoprep", {"stc8", "lumo\\main.c"});
+  const std::string dist_program = dist.Read("lumo/main.c");
+
+  ASSERT_EQ(unpacked_run.status, 0) << unpacked_run.output;
+  ASSERT_EQ(dist_run.status, 0) << dist_run.output;
+  EXPECT_EQ(e2e::WithoutCarriageReturns(unpacked_run.output),
+            e2e::WithoutCarriageReturns(dist_run.output));
+  EXPECT_TRUE(unpacked_program == dist_program)
+      << "outputs differ; sizes " << unpacked_program.size() << " and " << dist_program.size();
+  // The call is rewritten and its array holds the records of the unpacked ziku3.bin.
+  EXPECT_TRUE(Has(unpacked_program, "show_font16(2,hz16_C4E3BAC3);")) << unpacked_program;
+  const std::string ziku = Read("ziku3.bin");
+  ASSERT_EQ(ziku.size(), 3636302u);
+  const std::string array = ArrayBytes(unpacked_program, "code unsigned char hz16_C4E3BAC3[64]={");
+  ASSERT_EQ(array.size(), 64u) << unpacked_program;
+  EXPECT_NE(array.substr(0, 32), std::string(32, '\0'));
+  EXPECT_EQ(array.substr(0, 32), ziku.substr(1230046, 32));  // ni at 16 px
+}
+
+// Little-endian number of n bytes at the offset; throws when the bytes run past the end.
+uint32_t Le(const std::string& bytes, size_t at, size_t n) {
+  if (at > bytes.size() || bytes.size() - at < n)
+    throw std::runtime_error("read past the end at " + std::to_string(at));
+  uint32_t value = 0;
+  for (size_t i = n; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// The resources of a PE file by type and id, the data of the first language of each. Named
+// types and ids are left out: the programs' resources are all numbered.
+using Resources = std::map<uint32_t, std::map<uint32_t, std::string>>;
+
+Resources ReadResources(const std::string& pe) {
+  if (pe.compare(0, 2, "MZ") != 0) throw std::runtime_error("no MZ header");
+  const size_t coff = Le(pe, 0x3C, 4) + 4;
+  if (pe.compare(coff - 4, 4, std::string("PE\0\0", 4)) != 0)
+    throw std::runtime_error("no PE signature");
+  const uint32_t sections = Le(pe, coff + 2, 2);
+  const size_t optional = coff + 20;
+  const size_t section_table = optional + Le(pe, coff + 16, 2);
+  // The data directories follow 96 bytes of fields in PE32, 112 in PE32+; resources are the
+  // third.
+  const size_t directories = optional + (Le(pe, optional, 2) == 0x20B ? 112 : 96);
+  const uint32_t resource_rva = Le(pe, directories + 2 * 8, 4);
+  if (resource_rva == 0) return {};
+  const auto file_offset = [&](uint32_t rva) -> size_t {
+    for (uint32_t i = 0; i < sections; ++i) {
+      const size_t section = section_table + 40 * i;
+      const uint32_t start = Le(pe, section + 12, 4);
+      const uint32_t size = std::max(Le(pe, section + 8, 4), Le(pe, section + 16, 4));
+      if (rva >= start && rva - start < size) return Le(pe, section + 20, 4) + (rva - start);
+    }
+    throw std::runtime_error("address outside every section");
+  };
+  const size_t root = file_offset(resource_rva);
+  // A directory's numbered entries: the id and where its subdirectory or data entry lies.
+  const auto entries = [&](size_t directory) {
+    std::vector<std::pair<uint32_t, size_t>> list;
+    const uint32_t named = Le(pe, directory + 12, 2), numbered = Le(pe, directory + 14, 2);
+    for (uint32_t i = named; i < named + numbered; ++i)
+      list.push_back({Le(pe, directory + 16 + 8 * i, 4),
+                      root + (Le(pe, directory + 20 + 8 * i, 4) & 0x7FFFFFFF)});
+    return list;
+  };
+  Resources resources;
+  for (const auto& [type, ids] : entries(root)) {
+    for (const auto& [id, languages] : entries(ids)) {
+      const auto first = entries(languages);
+      if (first.empty()) continue;
+      const size_t data = file_offset(Le(pe, first.front().second, 4));
+      const uint32_t size = Le(pe, first.front().second + 4, 4);
+      if (data > pe.size() || pe.size() - data < size)
+        throw std::runtime_error("data past the end");
+      resources[type][id] = pe.substr(data, size);
+    }
+  }
+  return resources;
+}
+
+// UTF-16 code units (little-endian bytes) as UTF-8, up to the first NUL.
+std::string Utf8(const std::string& utf16) {
+  std::string out;
+  for (size_t i = 0; i + 1 < utf16.size(); i += 2) {
+    uint32_t c = Le(utf16, i, 2);
+    if (c == 0) break;
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < utf16.size()) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (Le(utf16, i + 2, 2) - 0xDC00);
+      i += 2;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | c >> 18);
+      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// One block of a version resource: its key, the bytes of its value, its children.
+struct Block {
+  std::string key;
+  std::string value;
+  std::vector<Block> children;
+
+  const Block* Child(const std::string& wanted) const {
+    for (const Block& child : children)
+      if (child.key == wanted) return &child;
+    return nullptr;
+  }
+};
+
+size_t Align4(size_t at) { return (at + 3) & ~size_t{3}; }
+
+// The block at the offset: its length, its value's length (in UTF-16 units for a text value,
+// type 1, else in bytes), its type, its key, then the value and the children, each on a
+// 4-byte boundary.
+Block ReadBlock(const std::string& data, size_t at) {
+  const size_t length = Le(data, at, 2);
+  const size_t value_length = Le(data, at + 2, 2);
+  const bool text = Le(data, at + 4, 2) == 1;
+  if (length < 6 || data.size() - at < length) throw std::runtime_error("bad block length");
+  const size_t end = at + length;
+  size_t p = at + 6;
+  while (Le(data, p, 2) != 0) p += 2;
+  Block block;
+  block.key = Utf8(data.substr(at + 6, p - at - 6));
+  p = Align4(p + 2);
+  const size_t value_bytes = text ? 2 * value_length : value_length;
+  if (value_bytes > 0) {
+    if (p > end || end - p < value_bytes) throw std::runtime_error("value past the block");
+    block.value = data.substr(p, value_bytes);
+  }
+  for (p = Align4(p + value_bytes); p < end; p = Align4(p + Le(data, p, 2)))
+    block.children.push_back(ReadBlock(data, p));
+  return block;
+}
+
+// Each program carries the version block (1.0.0.0, Chinese Simplified in UTF-16, its own file
+// name) and the icon group 128 made of the images of resources/lumo.ico.
+TEST_F(Package, ProgramsCarryTheVersionBlockAndTheIcon) {
+  const std::string ico = e2e::ReadBytes(fs::path(LUMO_SOURCE_DIR) / "resources/lumo.ico");
+  ASSERT_GE(ico.size(), 6u);
+  const uint32_t ico_images = Le(ico, 4, 2);
+  for (const char* program : kPrograms) {
+    SCOPED_TRACE(program);
+    const Resources resources = ReadResources(Read(program));
+
+    ASSERT_EQ(resources.count(16), 1u) << "no version resource";
+    ASSERT_EQ(resources.at(16).count(1), 1u) << "no version resource 1";
+    const Block version = ReadBlock(resources.at(16).at(1), 0);
+    EXPECT_EQ(version.key, "VS_VERSION_INFO");
+    ASSERT_EQ(version.value.size(), 52u);
+    EXPECT_EQ(Le(version.value, 0, 4), 0xFEEF04BDu);
+    EXPECT_EQ(Le(version.value, 8, 4), 0x00010000u);   // file version 1.0 ...
+    EXPECT_EQ(Le(version.value, 12, 4), 0u);           // ... .0.0
+    EXPECT_EQ(Le(version.value, 16, 4), 0x00010000u);  // product version 1.0 ...
+    EXPECT_EQ(Le(version.value, 20, 4), 0u);           // ... .0.0
+
+    const Block* file_info = version.Child("StringFileInfo");
+    ASSERT_NE(file_info, nullptr);
+    const Block* table = file_info->Child("080404B0");
+    ASSERT_NE(table, nullptr) << "no string table for Chinese Simplified, UTF-16";
+    std::map<std::string, std::string> strings;
+    for (const Block& value : table->children) strings[value.key] = Utf8(value.value);
+    const std::string stem = fs::path(program).stem().string();
+    EXPECT_EQ(strings["FileVersion"], "1.0.0.0");
+    EXPECT_EQ(strings["ProductVersion"], "1.0.0.0");
+    EXPECT_EQ(strings["OriginalFilename"], program);
+    EXPECT_EQ(strings["InternalName"], stem);
+    EXPECT_EQ(strings["ProductName"], "LumoBlock");
+    EXPECT_EQ(strings["CompanyName"], "LumoBlock team");
+    EXPECT_EQ(strings["LegalCopyright"], kCopyright);
+    EXPECT_EQ(strings["FileDescription"].rfind("LumoBlock " + stem, 0), 0u)
+        << strings["FileDescription"];
+
+    const Block* var_info = version.Child("VarFileInfo");
+    ASSERT_NE(var_info, nullptr);
+    const Block* translation = var_info->Child("Translation");
+    ASSERT_NE(translation, nullptr);
+    EXPECT_EQ(translation->value, std::string("\x04\x08\xB0\x04", 4));  // 0x0804, 1200
+
+    // The group 128 lists its images (14 bytes each, the size at 8 and the icon's id at 12);
+    // each is an icon resource holding the same bytes as the image of lumo.ico in that place.
+    ASSERT_EQ(resources.count(14), 1u) << "no icon group";
+    ASSERT_EQ(resources.at(14).count(128), 1u) << "no icon group 128";
+    const std::string& group = resources.at(14).at(128);
+    EXPECT_EQ(Le(group, 2, 2), 1u);
+    ASSERT_EQ(Le(group, 4, 2), ico_images);
+    for (uint32_t i = 0; i < ico_images; ++i) {
+      const uint32_t id = Le(group, 6 + 14 * i + 12, 2);
+      ASSERT_TRUE(resources.count(3) && resources.at(3).count(id)) << "no icon " << id;
+      const std::string& image = resources.at(3).at(id);
+      EXPECT_EQ(image.size(), Le(group, 6 + 14 * i + 8, 4));
+      EXPECT_TRUE(image == ico.substr(Le(ico, 6 + 16 * i + 12, 4), Le(ico, 6 + 16 * i + 8, 4)))
+          << "icon " << id << " is not image " << i << " of lumo.ico";
+    }
+  }
+}
+
+}  // namespace
