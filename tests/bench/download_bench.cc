@@ -70,6 +70,11 @@ int Measure(const fs::path& build, long image_bytes) {
       "  %6ld bytes, %3ld blocks: block phase %.2f s, line-time floor %.2f s, ratio %.3f;"
       " whole run %.2f s (first sync byte to the tool's end)\n",
       image_bytes, blocks, phase, floor, phase / floor, tool_end - sync);
+  // The whole run is set against the same line-time floor of the blocks.
+  std::printf("RESULT\tdownload %ld B, block phase\t%.2f s\t%.2f s (line time)\t%.3f\t-\n",
+              image_bytes, phase, floor, phase / floor);
+  std::printf("RESULT\tdownload %ld B, whole run\t%.2f s\t%.2f s (line time)\t%.3f\t-\n",
+              image_bytes, tool_end - sync, floor, (tool_end - sync) / floor);
   return 0;
 }
 

@@ -61,6 +61,9 @@ int main() {
   std::printf(
       "step runner, 3 commands: median %.2f ms; sh -c: %.2f ms; ratio %.3f (target <= 1.05)\n",
       r * 1e3, s * 1e3, r / s);
+  std::printf(
+      "RESULT\tstep runner, 3 commands\t%.2f ms\t%.2f ms (sh -c)\t%.3f\tratio <= 1.05: %s\n",
+      r * 1e3, s * 1e3, r / s, r / s <= 1.05 ? "met" : "not met");
 
   const long before = MaxRssKb();
   StepRunner flood;
@@ -71,5 +74,8 @@ int main() {
       "memory held while a child writes 50 MB: %ld KB more (kept capture %zu KB); "
       "ratio to the output %.4f\n",
       after - before, Capture::kKept / 1024, (after - before) / (50.0 * 1024));
+  std::printf(
+      "RESULT\tstep runner, memory under 50 MB of output\t%ld KB\t51200 KB (output)\t%.4f\t-\n",
+      after - before, (after - before) / (50.0 * 1024));
   return 0;
 }
