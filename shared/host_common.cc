@@ -18,14 +18,6 @@ bool ReadFileBytes(const std::string& path, std::string* bytes) {
   return ok;
 }
 
-bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::FILE* f = OpenFile(path, "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
-}
-
 bool FileExists(const std::string& path) {
   std::FILE* f = OpenFile(path, "rb");
   if (!f) return false;

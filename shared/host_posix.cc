@@ -139,6 +139,23 @@ bool SetEnvironment(const std::string& name, const std::string& value) {
 std::string SearchPathVariable() { return "PATH"; }
 char SearchPathSeparator() { return ':'; }
 
+// Written over the old contents and then cut to length, not truncated first: ext4 flushes a
+// file that was truncated to zero and rewritten when it is closed, and the preparation writes
+// the user program back after every step, which made each write wait for the disk.
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+  const int fd = open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+  return close(fd) == 0 && ok;
+}
+
 bool SetCurrentFolder(const std::string& path) { return chdir(NativePath(path).c_str()) == 0; }
 
 bool ShellRunAndWait(const std::string& file, const char*, const std::string& parameters) {

@@ -56,6 +56,17 @@ TEST(HostFiles, BackslashPathsReachTheirFolders) {
   EXPECT_FALSE(host::WriteFileBytes("missing\\f.bin", "x"));
 }
 
+// The preparation writes its program back after every step, each time longer or shorter
+// than before: nothing of an earlier, longer content may stay behind.
+TEST(HostFiles, WriteReplacesLongerAndShorterContents) {
+  ScratchFolder folder;
+  for (const std::string& bytes : {std::string(70000, 'a'), std::string("short"), std::string(),
+                                   std::string(3, 'z') + std::string(100000, 'y')}) {
+    EXPECT_TRUE(host::WriteFileBytes("f.bin", bytes));
+    EXPECT_EQ(ReadFile("f.bin"), bytes);
+  }
+}
+
 }  // namespace
 
 TEST(HostText, GbkReadsBackAsUtf8) {

@@ -93,6 +93,14 @@ char SearchPathSeparator() { return ';'; }
 
 std::string NativePath(const std::string& path) { return path; }
 
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::FILE* f = OpenFile(path, "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fclose(f) == 0 && ok;
+  return ok;
+}
+
 bool SetCurrentFolder(const std::string& path) { return SetCurrentDirectoryA(path.c_str()) != 0; }
 
 bool ShellRunAndWait(const std::string& file, const char* verb, const std::string& parameters) {
