@@ -57,8 +57,15 @@ int main() {
     if (kind == host::DriveKind::kNoRootDir) return 0;
     if (kind != host::DriveKind::kRemovable) continue;
     found = true;
-    if (size >= 0 && host::CopyFileReplacing(image, root + "\\download.bin"))
+    if (size < 0) continue;  // no image: the build's report says why
+    if (host::CopyFileReplacing(image, root + "\\download.bin")) {
       host::PrintFixedLine(std::to_string(size) + kBytesCopied);
+    } else {
+      std::vector<char> line(root.size() + 256);
+      std::snprintf(line.data(), line.size(), host::ConsoleText(kCopyRefused).c_str(),
+                    root.c_str());
+      host::PrintRawLine(line.data());
+    }
   }
 
   host::RemoveFile("ch32v103\\out\\main.o");

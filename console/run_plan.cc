@@ -102,6 +102,10 @@ BuildResult RunBuild(const ConsoleTool& tool, StepRunner* runner) {
 
   for (const Piece* p = tool.stale_outputs.begin; p != tool.stale_outputs.end; ++p)
     host::RemoveFile(PathOf(*p, values));
+  if (MustNotBuild(prepared)) {
+    runner->ReportProblem(host::ConsoleText(UnwrittenProgramText(*tool.profile)));
+    return result;
+  }
 
   // The link step runs after a failed compile as well: its complaint follows the compiler's
   // in the report. A step whose program failed has failed whatever file it left.

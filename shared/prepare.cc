@@ -1,8 +1,10 @@
 #include "prepare.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "host.h"
+#include "texts.h"
 
 namespace {
 
@@ -125,6 +127,12 @@ bool RewriteFirstMarker(const TargetProfile& profile, const MarkerFamily& family
 }
 
 }  // namespace
+
+std::string UnwrittenProgramText(const TargetProfile& profile) {
+  char text[256];
+  std::snprintf(text, sizeof text, kUserProgramNotWritten, profile.user_program);
+  return text;
+}
 
 PreparedProgram PrepareUserProgram(const TargetProfile& profile, const std::string& path) {
   PreparedProgram result;

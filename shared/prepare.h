@@ -85,8 +85,17 @@ struct PreparedProgram {
 };
 
 // Rewrites the user program at path in place. Glyph fonts are read from the current folder.
-// A program that cannot be read is left alone; one that cannot be written back is not
-// reported here (the compiler then reports on what it finds).
+// A program that cannot be read is left alone (the compiler then reports the missing file);
+// one that was read but cannot be written back must not be built: the tools report it with
+// UnwrittenProgramText.
 PreparedProgram PrepareUserProgram(const TargetProfile& profile, const std::string& path);
+
+// True when the tool must stop before its build: the program was read but not written back.
+inline bool MustNotBuild(const PreparedProgram& prepared) {
+  return prepared.read && !prepared.written;
+}
+
+// The report of such a program (GBK), naming the profile's user program.
+std::string UnwrittenProgramText(const TargetProfile& profile);
 
 #endif  // LUMO_SHARED_PREPARE_H_

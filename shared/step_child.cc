@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -43,12 +44,11 @@ void Spawn(const char* self, int argc, char** argv, int from) {
   }
 #else
   std::string path = self;
-  char** args = new char*[argc - from + 2];
+  std::vector<char*> args(static_cast<size_t>(argc - from + 2), nullptr);
   args[0] = const_cast<char*>(self);
-  for (int i = from; i < argc; ++i) args[i - from + 1] = argv[i];
-  args[argc - from + 1] = nullptr;
+  for (int i = from; i < argc; ++i) args[static_cast<size_t>(i - from + 1)] = argv[i];
   pid_t pid;
-  posix_spawn(&pid, path.c_str(), nullptr, nullptr, args, environ);
+  posix_spawn(&pid, path.c_str(), nullptr, nullptr, args.data(), environ);
 #endif
 }
 

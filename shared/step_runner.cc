@@ -76,6 +76,7 @@ void StepRunner::OutputMissing(const std::string& command_line, const std::strin
 
 std::string StepRunner::FailureReport(size_t capacity) {
   std::string text = ReadCapture(capacity);
+  if (text.empty() && !problem_.empty()) return problem_.substr(0, capacity ? capacity - 1 : 0);
   if (!text.empty() || failed_program_.empty()) return text;
   const std::string program = failed_program_.substr(0, 600);
   char line[1024];

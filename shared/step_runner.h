@@ -61,6 +61,9 @@ class StepRunner {
                    const std::string& output);
   // Tells the runner that a step whose child ended well did not leave its output file.
   void OutputMissing(const std::string& command_line, const std::string& output);
+  // A failure that is no step's (console text): what FailureReport gives when nothing was
+  // captured.
+  void ReportProblem(const std::string& text) { problem_ = text; }
   // What to show for a failed step: the captured text, or, when nothing was captured, one
   // line that names the program of the last step that failed and says how it failed (in
   // the console's encoding, like the captured text).
@@ -72,6 +75,7 @@ class StepRunner {
   StepOutcome failed_outcome_;
   unsigned long failed_limit_ = 0;
   std::string missing_output_;  // set when the last failure is a missing output file
+  std::string problem_;
 };
 
 #endif  // LUMO_SHARED_STEP_RUNNER_H_

@@ -16,6 +16,12 @@ inline constexpr char kProgramLeftNoOutput[] = "程序 %s 没有生成文件 %s�
 // Both window tools, when the port cannot be opened; %d is the port number.
 inline constexpr char kPortNotFound[] = "COM%d 没有发现，或被其它设备占用";
 
+// The prepared program could not be written back (read-only, held by another program, disk
+// full): building the file as it stands would put the wrong text on the board, so nothing is
+// built. %s is the user program's path relative to the tool folder.
+inline constexpr char kUserProgramNotWritten[] =
+    "无法写回用户程序 %s（文件只读、被其它程序占用或磁盘已满），没有编译。";
+
 // Shown after a message box's text on a terminal.
 inline constexpr char kPressEnter[] = "按回车键继续……";
 

@@ -57,7 +57,7 @@ class StcProgDlg : public CProgressDlg {
     paths_ = StcPathsFor(host::ToolFolder());
     host::RemoveFile(paths_.image);
     host::RemoveFile(paths_.hex);
-    PrepareUserProgram(kStc8Profile, paths_.user_program);
+    must_not_build_ = MustNotBuild(PrepareUserProgram(kStc8Profile, paths_.user_program));
     SetStatus(kCompiling);
     StartTimer(kPipelineTimer, kPipelineDelayMs);
   }
@@ -70,6 +70,11 @@ class StcProgDlg : public CProgressDlg {
  private:
   void Pipeline() {
     StopTimer(kPipelineTimer);
+    if (must_not_build_) {
+      ShowMessage(UnwrittenProgramText(kStc8Profile));
+      Quit();
+      return;
+    }
     switch (BuildImage(this, paths_, &image_)) {
       case BuildEnd::kNoCapture:
         return;  // the window stays until the pupil closes it
@@ -84,6 +89,7 @@ class StcProgDlg : public CProgressDlg {
   void Download() { download_.Run(port_, &image_.file, image_.length, paths_.image); }
 
   int port_ = 0;
+  bool must_not_build_ = false;
   StcPaths paths_;
   Image image_;
   CComPort serial_;

@@ -37,7 +37,7 @@ class VoiceProgDlg : public CProgressDlg {
     port_ = PortFromCommandLine(host::CommandLine()).number;
     tool_folder_ = host::ToolFolder();
     paths_ = VoicePathsFor(tool_folder_);
-    PrepareUserProgram(kVoiceProfile, paths_.user_program);
+    must_not_build_ = MustNotBuild(PrepareUserProgram(kVoiceProfile, paths_.user_program));
     host::RemoveFile(paths_.image);
     host::RemoveFile(paths_.object);
     host::RemoveFile(paths_.elf);
@@ -59,6 +59,11 @@ class VoiceProgDlg : public CProgressDlg {
 
  private:
   void Pipeline() {
+    if (must_not_build_) {
+      ShowMessage(UnwrittenProgramText(kVoiceProfile));
+      Quit();
+      return;
+    }
     StepRunner runner;
     if (!runner.Begin()) return;  // the window stays until the pupil closes it
     if (!runner.RunAndCheck(kCompileCommand, kCompileLimitMs, paths_.object)) {
@@ -100,6 +105,7 @@ class VoiceProgDlg : public CProgressDlg {
   }
 
   int port_ = 0;
+  bool must_not_build_ = false;
   std::string tool_folder_;
   VoicePaths paths_;
   CComPort port_check_;

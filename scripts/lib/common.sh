@@ -7,6 +7,20 @@ DIST="$ROOT/dist"
 WINE_TEMPLATE="$BUILD/wine/template"
 JOBS=$(nproc 2>/dev/null || echo 2)
 
+# The programs that go into the tool folders, by their build paths without the ending.
+PROGRAMS=(lumoprep/lumoprep console/ch32hex console/ch32drive console/ch57build stcprog/stcprog voiceprog/voiceprog)
+FONTS=(hzk.bin ziku3.bin HZK32)
+
+# fill FOLDER BUILD ENDING: a fresh tool folder with the programs of that build and the
+# font files.
+fill() {
+  local folder=$1 build=$2 ending=$3
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  for p in "${PROGRAMS[@]}"; do cp "$build/$p$ending" "$folder/"; done
+  for f in "${FONTS[@]}"; do cp "$BUILD/fonts/$f" "$folder/"; done
+}
+
 # Wine never touches the user's home: its HOME and prefix are folders of the build.
 wine_env() {
   local prefix=$1

@@ -18,7 +18,8 @@
 // download step that sees the file saw a merge that had ended.
 //
 // RECORDER_PLAN holds "step=action" entries separated by commas; a step not named acts "ok":
-//   ok[:N]       writes the step's output (N bytes, default 64) and exits 0
+//   ok[:N]       writes the step's output (N bytes, default 64) and exits 0; a file it
+//                cannot write is an error on standard error and status 1
 //   warn         prints a warning on standard error, then as ok
 //   fail         prints an error on standard error, writes nothing, exits 1
 //   fail-leave   prints an error, writes the output anyway, exits 1
@@ -102,12 +103,15 @@ std::string OutputOf(const std::string& step, const std::vector<std::string>& ar
   return "";
 }
 
-void WriteOutput(const std::string& path, long size) {
-  if (path.empty()) return;
+// False when the file could not be written whole (a full disk, a read-only folder).
+bool WriteOutput(const std::string& path, long size) {
+  if (path.empty()) return true;
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  for (long i = 0; i < size; ++i) std::fputc(static_cast<int>((i * 7 + 1) & 0xFF), f);
-  std::fclose(f);
+  if (!f) return false;
+  bool ok = true;
+  for (long i = 0; i < size && ok; ++i)
+    ok = std::fputc(static_cast<int>((i * 7 + 1) & 0xFF), f) != EOF;
+  return std::fclose(f) == 0 && ok;
 }
 
 long long SizeOf(const fs::path& file) {
@@ -201,6 +205,10 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     fs::remove_all(Env("RECORDER_UNPLUG"), ignored);
   }
-  WriteOutput(output, size);
+  // As a real tool does: a file it cannot write is an error.
+  if (!WriteOutput(output, size)) {
+    std::fprintf(stderr, "%s: error: cannot write %s\n", program.c_str(), output.c_str());
+    return 1;
+  }
   return 0;
 }

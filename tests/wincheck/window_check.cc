@@ -10,6 +10,9 @@
 //     closed from its system menu. (Wine answers another process's GetSystemMenu and WM_GETICON
 //     with nothing, so the menu item and the icons are checked inside the process by the window's
 //     unit test.)
+//   window_check hold FILE MS
+//     keeps FILE open for MS milliseconds the way an editor does, readable by others but not
+//     writable ("holding" is printed once it is open).
 #include <windows.h>
 
 #include <cstdio>
@@ -163,9 +166,23 @@ int Live(const wchar_t* caption) {
 
 }  // namespace
 
+int Hold(const wchar_t* file, int ms) {
+  HANDLE h = CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    std::printf("cannot open the file\n");
+    return 1;
+  }
+  std::printf("holding\n");
+  std::fflush(stdout);
+  Sleep(static_cast<DWORD>(ms));
+  CloseHandle(h);
+  return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wstring(argv[1]) == L"resources") return Resources(argv[2]);
   if (argc == 3 && std::wstring(argv[1]) == L"live") return Live(argv[2]);
-  std::printf("usage: window_check resources PROGRAM.exe | live CAPTION\n");
+  if (argc == 4 && std::wstring(argv[1]) == L"hold") return Hold(argv[2], _wtoi(argv[3]));
+  std::printf("usage: window_check resources PROGRAM.exe | live CAPTION | hold FILE MS\n");
   return 2;
 }
