@@ -110,6 +110,42 @@ TEST_P(DownloadRun, EveryEnding) {
   }
 }
 
+// A board that answers zero bytes, late, with stray bytes before its status or in pieces:
+// the tool asks again or waits, and the board ends up holding the image. Each fault once,
+// through the Linux program (the engine is the same on both platforms).
+TEST(DownloadLinux, BoardFaultsTheToolRidesOut) {
+  const std::vector<std::vector<std::string>> faults = {
+      {"--zero-at", "sync"},       {"--zero-at", "baud-switch"}, {"--zero-at", "erase"},
+      {"--zero-at", "options"},    {"--late", "erase:2000"},     {"--late", "block:2:1000"},
+      {"--garbage-before-status"}, {"--split-replies"},
+  };
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault[0] + (fault.size() > 1 ? " " + fault[1] : ""));
+    StcFolder tools(Platform::kLinux);
+    tools.folder().Write("lumo/main.c", "#include <STC8HX.h>\nvoid setup() {}\nvoid loop() {}\n");
+    const fs::path s = tools.folder().scratch();
+    std::vector<std::string> argv = {Simulator().string(),
+                                     "--link",
+                                     tools.PortLink(3).string(),
+                                     "--flash",
+                                     (s / "flash.bin").string(),
+                                     "--timeout-s",
+                                     "20"};
+    argv.insert(argv.end(), fault.begin(), fault.end());
+    Background sim(argv, s, s / "sim.out");
+    ASSERT_TRUE(sim.WaitForOutput("ready", std::chrono::seconds(5))) << sim.Output();
+    const Outcome run = tools.Run("convert=ok:3000");
+    EXPECT_EQ(sim.Wait(std::chrono::seconds(25)), 0) << sim.Output();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(tools.Boxes(), "");
+    EXPECT_NE(run.output.find(u8"下载成功程序已运行"), std::string::npos) << run.output;
+    const std::string flash = e2e::ReadBytes(s / "flash.bin");
+    ASSERT_EQ(flash.size(), 65536u);
+    EXPECT_EQ(flash.substr(0, 3000), tools.folder().Read("lumo/main.bin"));
+  }
+}
+
 TEST(DownloadLinux, BusyPort) {
   StcFolder tools(Platform::kLinux);
   tools.folder().Write("lumo/main.c", "#include <STC8HX.h>\nvoid setup() {}\nvoid loop() {}\n");
