@@ -156,6 +156,30 @@ TEST(WindowTool, Pictures) {
     EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0u, 1000u) << run.output;
   }
   {
+    // voiceprog after its build (the toolchain stand-ins), when port 3 is not there: the
+    // window at the merge stage and the message box over it.
+    ConsoleFolder tools(Platform::kWindows);
+    tools.folder().Write("asr-mcu/main.c", "int main() { return 0; }\n");
+    fs::create_directories(tools.path() / "asr-mcu/user_code");
+    fs::create_directories(
+        tools.path() /
+        "asr-mcu/ASR_MCU_SDK/projects/sample_gpio/project_file/eclipse/pr_output/src");
+    const fs::path png = pictures / "voiceprog-port-missing.png";
+    fs::remove(png);
+    const Outcome run = e2e::Run(
+        {"sh", "-c",
+         "wine \"$TOOL\" COM3 & pid=$!; xdotool search --sync --onlyvisible --name '^voiceprog$' "
+         ">/dev/null; sleep 2; " +
+             shot + "'" + png.string() +
+             "'; xdotool search --name '^voiceprog$' windowclose >/dev/null 2>&1; "
+             "kill $pid 2>/dev/null; wait"},
+        tools.path(), std::chrono::seconds(60),
+        {"RECORDER_LOG=" + e2e::PlatformPath(Platform::kWindows, tools.folder().scratch() / "log"),
+         "LC_ALL=zh_CN.UTF-8", "TOOL=" + (tools.path() / "voiceprog.exe").string()});
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0u, 1000u) << run.output;
+  }
+  {
     WindowFolder tools;
     const fs::path png = pictures / "stcprog-message.png";
     fs::remove(png);
