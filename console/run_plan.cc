@@ -103,7 +103,7 @@ BuildResult RunBuild(const ConsoleTool& tool, StepRunner* runner) {
   for (const Piece* p = tool.stale_outputs.begin; p != tool.stale_outputs.end; ++p)
     host::RemoveFile(PathOf(*p, values));
   if (MustNotBuild(prepared)) {
-    runner->ReportProblem(host::ConsoleText(UnwrittenProgramText(*tool.profile)));
+    runner->ReportProblem(host::ConsoleText(NotPreparedText(*tool.profile, prepared)));
     return result;
   }
 

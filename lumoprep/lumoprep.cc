@@ -31,6 +31,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumoprep: cannot write %s\n", argv[2]);
     return 1;
   }
+  if (prepared.too_large) {
+    std::fprintf(stderr, "lumoprep: %s grew past %zu bytes; rewriting stopped\n", argv[2],
+                 kLargestPreparedProgram);
+    return 1;
+  }
   for (size_t i = 0; i < profile->feature_words.size(); ++i) {
     if (profile->feature_words[i])
       std::printf("%s %d\n", profile->feature_words[i], prepared.feature_positions[i]);

@@ -128,9 +128,11 @@ bool RewriteFirstMarker(const TargetProfile& profile, const MarkerFamily& family
 
 }  // namespace
 
-std::string UnwrittenProgramText(const TargetProfile& profile) {
+std::string NotPreparedText(const TargetProfile& profile, const PreparedProgram& prepared) {
   char text[256];
-  std::snprintf(text, sizeof text, kUserProgramNotWritten, profile.user_program);
+  std::snprintf(text, sizeof text,
+                prepared.too_large ? kUserProgramTooLarge : kUserProgramNotWritten,
+                profile.user_program);
   return text;
 }
 
@@ -152,8 +154,13 @@ PreparedProgram PrepareUserProgram(const TargetProfile& profile, const std::stri
 
   // The file holds the state after the last completed step at every moment.
   for (const MarkerFamily& family : kMarkerFamilies) {
-    while (RewriteFirstMarker(profile, family, &text))
+    while (RewriteFirstMarker(profile, family, &text)) {
+      if (text.size() > kLargestPreparedProgram) {
+        result.too_large = true;
+        return result;
+      }
       result.written = host::WriteFileBytes(path, text) && result.written;
+    }
   }
   return result;
 }

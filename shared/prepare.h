@@ -79,23 +79,32 @@ inline constexpr const TargetProfile* kTargetProfiles[] = {&kStc8Profile, &kVoic
 struct PreparedProgram {
   bool read = false;     // false: the user program could not be read and nothing was done
   bool written = false;  // every write-back succeeded
+  // The rewriting was stopped because the program grew past kLargestPreparedProgram; the file
+  // holds the last state below it.
+  bool too_large = false;
   // Byte position of the first occurrence of each feature word in the converted text,
   // -1 when absent or unused; in the order of TargetProfile::feature_words.
   std::array<int, 2> feature_positions{-1, -1};
 };
 
+// A bound on the prepared program. Real programs stay far below it (200 calls of 249
+// characters at 32 pixels are about 32 MB of arrays); a marker string that holds other marker
+// calls makes every rewrite double the next one, and without a bound a program of a few
+// kilobytes would fill the memory.
+inline constexpr size_t kLargestPreparedProgram = size_t{64} << 20;
+
 // Rewrites the user program at path in place. Glyph fonts are read from the current folder.
 // A program that cannot be read is left alone (the compiler then reports the missing file);
-// one that was read but cannot be written back must not be built: the tools report it with
-// UnwrittenProgramText.
+// one that was read but could not be written back, or grew too large, must not be built: the
+// tools report it with NotPreparedText.
 PreparedProgram PrepareUserProgram(const TargetProfile& profile, const std::string& path);
 
-// True when the tool must stop before its build: the program was read but not written back.
+// True when the tool must stop before its build: the program was read but not prepared whole.
 inline bool MustNotBuild(const PreparedProgram& prepared) {
-  return prepared.read && !prepared.written;
+  return prepared.read && (!prepared.written || prepared.too_large);
 }
 
 // The report of such a program (GBK), naming the profile's user program.
-std::string UnwrittenProgramText(const TargetProfile& profile);
+std::string NotPreparedText(const TargetProfile& profile, const PreparedProgram& prepared);
 
 #endif  // LUMO_SHARED_PREPARE_H_

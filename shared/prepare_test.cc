@@ -218,4 +218,29 @@ TEST_F(Prepare, UnreadableProgramIsLeftAlone) {
   EXPECT_FALSE(fs::exists("asr-mcu"));
 }
 
+// Each marker string holds the previous marker call, which is rewritten first, so every
+// rewrite doubles the next string: twenty such lines would grow past gigabytes. The rewriting
+// stops at the bound, the file keeps the last state below it, and the tools do not build it.
+TEST_F(Prepare, MarkerStringsHoldingMarkerCallsStopAtTheBound) {
+  std::string body = "Q";
+  std::string program = "#include \"STC8HX.h\"\nvoid setup() {\n";
+  for (int k = 1; k <= 20; ++k) {
+    if (k > 1) body = "A" + std::to_string(k) + " zfont16(\"" + body + "\" B" + std::to_string(k);
+    program += "  show_font16(\"" + body + "\");\n";
+  }
+  program += "}\n";
+  const fs::path file = UserProgram(kStc8Profile);
+  fs::create_directories(file.parent_path());
+  WriteFile(file, program);
+  const PreparedProgram prepared = PrepareUserProgram(kStc8Profile, kStc8Profile.user_program);
+  EXPECT_TRUE(prepared.read);
+  EXPECT_TRUE(prepared.written);
+  EXPECT_TRUE(prepared.too_large);
+  EXPECT_TRUE(MustNotBuild(prepared));
+  const uintmax_t size = fs::file_size(file);
+  EXPECT_GT(size, kLargestPreparedProgram / 4);
+  EXPECT_LE(size, kLargestPreparedProgram);
+  EXPECT_NE(NotPreparedText(kStc8Profile, prepared).find("64 MB"), std::string::npos);
+}
+
 }  // namespace

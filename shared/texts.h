@@ -22,6 +22,11 @@ inline constexpr char kPortNotFound[] = "COM%d 没有发现，或被其它设备
 inline constexpr char kUserProgramNotWritten[] =
     "无法写回用户程序 %s（文件只读、被其它程序占用或磁盘已满），没有编译。";
 
+// The prepared program grew past its bound (marker strings that hold other marker calls).
+// %s is the user program's path relative to the tool folder.
+inline constexpr char kUserProgramTooLarge[] =
+    "用户程序 %s 转换汉字后超过 64 MB（显示汉字的字符串里又套着显示调用？），没有编译。";
+
 // Shown after a message box's text on a terminal.
 inline constexpr char kPressEnter[] = "按回车键继续……";
 

@@ -57,7 +57,8 @@ class StcProgDlg : public CProgressDlg {
     paths_ = StcPathsFor(host::ToolFolder());
     host::RemoveFile(paths_.image);
     host::RemoveFile(paths_.hex);
-    must_not_build_ = MustNotBuild(PrepareUserProgram(kStc8Profile, paths_.user_program));
+    const PreparedProgram prepared = PrepareUserProgram(kStc8Profile, paths_.user_program);
+    if (MustNotBuild(prepared)) not_prepared_ = NotPreparedText(kStc8Profile, prepared);
     SetStatus(kCompiling);
     StartTimer(kPipelineTimer, kPipelineDelayMs);
   }
@@ -70,8 +71,8 @@ class StcProgDlg : public CProgressDlg {
  private:
   void Pipeline() {
     StopTimer(kPipelineTimer);
-    if (must_not_build_) {
-      ShowMessage(UnwrittenProgramText(kStc8Profile));
+    if (!not_prepared_.empty()) {
+      ShowMessage(not_prepared_);
       Quit();
       return;
     }
@@ -89,7 +90,7 @@ class StcProgDlg : public CProgressDlg {
   void Download() { download_.Run(port_, &image_.file, image_.length, paths_.image); }
 
   int port_ = 0;
-  bool must_not_build_ = false;
+  std::string not_prepared_;  // why the program must not be built; empty when it may
   StcPaths paths_;
   Image image_;
   CComPort serial_;

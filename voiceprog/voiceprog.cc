@@ -37,7 +37,8 @@ class VoiceProgDlg : public CProgressDlg {
     port_ = PortFromCommandLine(host::CommandLine()).number;
     tool_folder_ = host::ToolFolder();
     paths_ = VoicePathsFor(tool_folder_);
-    must_not_build_ = MustNotBuild(PrepareUserProgram(kVoiceProfile, paths_.user_program));
+    const PreparedProgram prepared = PrepareUserProgram(kVoiceProfile, paths_.user_program);
+    if (MustNotBuild(prepared)) not_prepared_ = NotPreparedText(kVoiceProfile, prepared);
     host::RemoveFile(paths_.image);
     host::RemoveFile(paths_.object);
     host::RemoveFile(paths_.elf);
@@ -59,8 +60,8 @@ class VoiceProgDlg : public CProgressDlg {
 
  private:
   void Pipeline() {
-    if (must_not_build_) {
-      ShowMessage(UnwrittenProgramText(kVoiceProfile));
+    if (!not_prepared_.empty()) {
+      ShowMessage(not_prepared_);
       Quit();
       return;
     }
@@ -105,7 +106,7 @@ class VoiceProgDlg : public CProgressDlg {
   }
 
   int port_ = 0;
-  bool must_not_build_ = false;
+  std::string not_prepared_;  // why the program must not be built; empty when it may
   std::string tool_folder_;
   VoicePaths paths_;
   CComPort port_check_;
