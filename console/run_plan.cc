@@ -119,14 +119,9 @@ BuildResult RunBuild(const ConsoleTool& tool, StepRunner* runner) {
     return result;
   }
 
-  const std::string convert_line = JoinCommand(tool.convert, values);
-  const StepOutcome convert = runner->Run(convert_line, kConvertLimitMs);
-  if (convert.Failed()) return result;
-  const std::string image = PathOf(tool.image, values);
-  if (!host::FileExists(image)) {
-    runner->OutputMissing(convert_line, image);
+  if (!runner->RunAndCheck(JoinCommand(tool.convert, values), kConvertLimitMs,
+                           PathOf(tool.image, values)))
     return result;
-  }
 
   for (const Piece* p = tool.intermediates.begin; p != tool.intermediates.end; ++p)
     host::RemoveFile(PathOf(*p, values));

@@ -92,6 +92,7 @@ TEST_P(DownloadRun, EveryEnding) {
       {{"--silent-at", "erase"}, u8"下载超时，请重新下载！", true, false},
       {{"--silent-at", "block:3"}, u8"下载超时，请重新下载！", true, true},
       {{"--silent-at", "baud-switch"}, u8"下载超时，请重新下载！", true, true},
+      {{"--silent-at", "options"}, u8"下载超时，请重新下载！", true, true},
       {{"--zero-at", "block:1", "--split-replies", "--garbage-before-status"}, "", true, false},
       {{"--answer-after", "1000"}, u8"选择端口上没有相应板子或选择错误", false, true},
   };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console_fixture.h"
 #include "harness.h"
 
 namespace {
@@ -147,16 +148,6 @@ TEST(Lumoprep, BothPlatformsWriteTheSameBytes) {
   }
 }
 
-// The bytes of the entries "0xHH," that follow the array's opening.
-std::string ArrayBytes(const std::string& program, const std::string& opening) {
-  std::string bytes;
-  size_t at = program.find(opening);
-  if (at == std::string::npos) return bytes;
-  for (at += opening.size(); program.compare(at, 2, "0x") == 0; at += 5)
-    bytes += static_cast<char>(std::stoi(program.substr(at + 2, 2), nullptr, 16));
-  return bytes;
-}
-
 TEST(Lumoprep, ArraysCarryTheRecordsOfTheShippedFonts) {
   for (Platform platform : e2e::kPlatforms) {
     SCOPED_TRACE(e2e::Name(platform));
@@ -174,8 +165,9 @@ TEST(Lumoprep, ArraysCarryTheRecordsOfTheShippedFonts) {
     const std::string ziku = folder.Read("ziku3.bin");
     const std::string ni16 = ziku.substr(1230046, 32);
     EXPECT_NE(ni16, std::string(32, '\0'));
-    const std::string array =
-        ArrayBytes(run.program, "code unsigned char hz16_C4E3BAC3A3ACCAC0BDE7[160]={");
+    EXPECT_NE(run.program.find("code unsigned char hz16_C4E3BAC3A3ACCAC0BDE7[160]={"),
+              std::string::npos);
+    const std::string array = e2e::GlyphArray(run.program, "hz16_C4E3BAC3A3ACCAC0BDE7");
     ASSERT_EQ(array.size(), 160u);
     EXPECT_EQ(array.substr(0, 32), ni16);
     EXPECT_EQ(array.substr(64, 32), ziku.substr(1140926, 32));  // the full-width comma

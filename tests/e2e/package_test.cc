@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "console_fixture.h"
 #include "harness.h"
 
 namespace fs = std::filesystem;
@@ -151,16 +152,6 @@ TEST_F(Package, HoldsTheToolFolderItsTextsAndLicences) {
   EXPECT_TRUE(Has(noto, "PERMISSION & CONDITIONS")) << noto.substr(0, 400);
 }
 
-// The bytes of the entries "0xHH," that follow the array's opening.
-std::string ArrayBytes(const std::string& program, const std::string& opening) {
-  std::string bytes;
-  size_t at = program.find(opening);
-  if (at == std::string::npos) return bytes;
-  for (at += opening.size(); program.compare(at, 2, "0x") == 0; at += 5)
-    bytes += static_cast<char>(std::stoi(program.substr(at + 2, 2), nullptr, 16));
-  return bytes;
-}
-
 // Ends the wineserver of a prefix when the test is done, whatever happened.
 class PrefixServer {
  public:
@@ -222,7 +213,8 @@ TEST_F(Package, UnpackedLumoprepRunsInAFreshPrefix) {
   EXPECT_TRUE(Has(unpacked_program, "show_font16(2,hz16_C4E3BAC3);")) << unpacked_program;
   const std::string ziku = Read("ziku3.bin");
   ASSERT_EQ(ziku.size(), 3636302u);
-  const std::string array = ArrayBytes(unpacked_program, "code unsigned char hz16_C4E3BAC3[64]={");
+  EXPECT_TRUE(Has(unpacked_program, "code unsigned char hz16_C4E3BAC3[64]={"));
+  const std::string array = e2e::GlyphArray(unpacked_program, "hz16_C4E3BAC3");
   ASSERT_EQ(array.size(), 64u) << unpacked_program;
   EXPECT_NE(array.substr(0, 32), std::string(32, '\0'));
   EXPECT_EQ(array.substr(0, 32), ziku.substr(1230046, 32));  // ni at 16 px
