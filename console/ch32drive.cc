@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "console_texts.h"
-#include "host.h"
-#include "run_plan.h"
-#include "tools.h"
+#include "console/console_texts.h"
+#include "console/run_plan.h"
+#include "console/tools.h"
+#include "platform/host.h"
 
 namespace {
 

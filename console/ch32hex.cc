@@ -1,8 +1,8 @@
 // ch32hex: builds the CH32V103 user program into main.hex on the pupil's desktop.
-#include "console_texts.h"
-#include "host.h"
-#include "run_plan.h"
-#include "tools.h"
+#include "console/console_texts.h"
+#include "console/run_plan.h"
+#include "console/tools.h"
+#include "platform/host.h"
 
 int main() {
   StepRunner runner;

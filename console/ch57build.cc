@@ -1,9 +1,10 @@
 // ch57build: builds the CH57x user program into ch57x\download.bin and starts the ISP
 // program, which downloads it once the pupil presses the board's download key.
-#include "console_texts.h"
-#include "host.h"
-#include "run_plan.h"
-#include "tools.h"
+#include "console/console_texts.h"
+#include "console/run_plan.h"
+#include "console/tools.h"
+#include "platform/host.h"
+#include "platform/process.h"
 
 int main() {
   StepRunner runner;
@@ -11,7 +12,7 @@ int main() {
   if (!result.begun) return 1;
   if (result.built) {
     host::PrintFixedLine(kPressDownloadKey);
-    host::StartHidden(kIspProgram);
+    process::StartHidden(kIspProgram);
   } else {
     host::PrintRawLine(runner.FailureReport(kReportCapacity));
   }

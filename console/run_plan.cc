@@ -1,9 +1,9 @@
-#include "run_plan.h"
+#include "console/run_plan.h"
 
 #include <utility>
 #include <vector>
 
-#include "host.h"
+#include "platform/host.h"
 
 namespace {
 

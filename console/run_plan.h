@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <string>
 
-#include "prepare.h"
-#include "step_runner.h"
+#include "core/prepare.h"
+#include "core/step_runner.h"
 
 // The folder a piece of a path or a command line begins with.
 enum class Root { kNone, kTool, kDesktop };

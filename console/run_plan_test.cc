@@ -1,12 +1,12 @@
-#include "run_plan.h"
+#include "console/run_plan.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "tools.h"
+#include "console/tools.h"
+#include "core/command_line.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools.h"
+#include "console/tools.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 #ifndef LUMO_CONSOLE_TOOLS_H_
 #define LUMO_CONSOLE_TOOLS_H_
 
-#include "run_plan.h"
+#include "console/run_plan.h"
 
 extern const ConsoleTool kCh32HexTool;    // CH32V103, Intel HEX on the desktop
 extern const ConsoleTool kCh32DriveTool;  // CH32V103, raw image for the board's drive

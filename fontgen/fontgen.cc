@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "glyph.h"
+#include "core/glyph.h"
 
 namespace {
 

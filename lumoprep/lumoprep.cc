@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "prepare.h"
+#include "core/prepare.h"
 
 namespace {
 

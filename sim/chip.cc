@@ -1,4 +1,4 @@
-#include "chip.h"
+#include "sim/chip.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -26,7 +26,7 @@
 #include <deque>
 #include <string>
 
-#include "chip.h"
+#include "sim/chip.h"
 
 namespace {
 

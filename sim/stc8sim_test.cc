@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_util.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "download.h"
+#include "stcprog/download.h"
 
 #include <cstring>
 
-#include "host.h"
-#include "stc_texts.h"
+#include "platform/host.h"
+#include "stcprog/stc_texts.h"
 
 namespace {
 

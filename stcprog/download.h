@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "serial_line.h"
+#include "platform/serial.h"
 
 // What the download needs of the window.
 class DownloadWindow {

@@ -1,7 +1,7 @@
 // The download engine against a scripted chip and a window with a clock of its own: the
 // frames byte for byte, the order of the requests, the modem lines, the progress, the texts,
 // the watchdog and every ending.
-#include "download.h"
+#include "stcprog/download.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "stc_texts.h"
-#include "test_util.h"
+#include "stcprog/stc_texts.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

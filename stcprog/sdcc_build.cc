@@ -1,8 +1,8 @@
-#include "sdcc_build.h"
+#include "stcprog/sdcc_build.h"
 
-#include "host.h"
-#include "stc_texts.h"
-#include "step_runner.h"
+#include "core/step_runner.h"
+#include "platform/host.h"
+#include "stcprog/stc_texts.h"
 
 StcPaths StcPathsFor(const std::string& tool_folder) {
   return {tool_folder + "lumo\\main.c", tool_folder + "lumo\\out\\main.ihx",
@@ -31,7 +31,8 @@ BuildEnd BuildImage(CProgressDlg* window, const StcPaths& paths, Image* image) {
   if (!runner.Begin()) return BuildEnd::kNoCapture;
   if (!Step(window, &runner, kCompileCommand, kCompileLimitMs, paths.hex, kHexBuilt,
             kCompileReport) ||
-      !Step(window, &runner, kConvertCommand, kInfinite, paths.image, kBinBuilt, kConvertReport))
+      !Step(window, &runner, kConvertCommand, process::kInfinite, paths.image, kBinBuilt,
+            kConvertReport))
     return BuildEnd::kFailed;
   image->file = host::OpenFile(paths.image, "rb");
   if (!image->file) {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "progress_dlg.h"
+#include "platform/window.h"
 
 // The run's files, absolute, from the tool folder.
 struct StcPaths {

@@ -2,7 +2,7 @@
 #ifndef LUMO_STCPROG_STC_TEXTS_H_
 #define LUMO_STCPROG_STC_TEXTS_H_
 
-#include "texts.h"
+#include "core/texts.h"
 
 inline constexpr char kCompiling[] = "编译中...";
 inline constexpr char kHexBuilt[] = "hex文件生成成功！";

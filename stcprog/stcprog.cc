@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <string>
 
-#include "com_port.h"
-#include "download.h"
-#include "host.h"
-#include "port_text.h"
-#include "prepare.h"
-#include "progress_dlg.h"
-#include "sdcc_build.h"
-#include "stc_texts.h"
+#include "core/port_text.h"
+#include "core/prepare.h"
+#include "platform/host.h"
+#include "platform/serial.h"
+#include "platform/window.h"
+#include "stcprog/download.h"
+#include "stcprog/sdcc_build.h"
+#include "stcprog/stc_texts.h"
 
 namespace {
 

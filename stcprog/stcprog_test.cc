@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "sdcc_build.h"
-#include "test_util.h"
+#include "stcprog/sdcc_build.h"
+#include "tests/support/test_util.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "voice_paths.h"
+#include "voiceprog/voice_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #ifndef LUMO_VOICEPROG_VOICE_TEXTS_H_
 #define LUMO_VOICEPROG_VOICE_TEXTS_H_
 
-#include "texts.h"
+#include "core/texts.h"
 
 inline constexpr char kCompiling[] = "编译中";
 inline constexpr char kCompiled[] = "编译成功！生成ELF文件中...";

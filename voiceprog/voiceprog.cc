@@ -6,14 +6,15 @@
 #include <cstdio>
 #include <string>
 
-#include "com_port.h"
-#include "host.h"
-#include "port_text.h"
-#include "prepare.h"
-#include "progress_dlg.h"
-#include "step_runner.h"
-#include "voice_paths.h"
-#include "voice_texts.h"
+#include "core/port_text.h"
+#include "core/prepare.h"
+#include "core/step_runner.h"
+#include "platform/host.h"
+#include "platform/process.h"
+#include "platform/serial.h"
+#include "platform/window.h"
+#include "voiceprog/voice_paths.h"
+#include "voiceprog/voice_texts.h"
 
 namespace {
 
@@ -74,12 +75,12 @@ class VoiceProgDlg : public CProgressDlg {
     Reached(kCompiled, 10);
     if (!runner.RunAndCheck(kLinkCommand, kLinkLimitMs, paths_.elf)) return Fail(&runner);
     Reached(kElfBuilt, 30);
-    if (!runner.RunAndCheck(kImageCommand, kInfinite, paths_.image)) return Fail(&runner);
+    if (!runner.RunAndCheck(kImageCommand, process::kInfinite, paths_.image)) return Fail(&runner);
     Reached(kBinBuilt, 40);
 
     host::SetCurrentFolder(tool_folder_);
     Reached(kMerging, 60);
-    host::ShellRunAndWait(kBatchFile, "open", "");  // a batch file that cannot start: go on
+    process::ShellRunAndWait(kBatchFile, "open", "");  // a batch file that cannot start: go on
     if (!port_check_.Open(port_, kCheckBaud, 'E', 8, 1)) {
       char text[128];
       std::snprintf(text, sizeof text, kPortNotFound, port_);
@@ -89,7 +90,7 @@ class VoiceProgDlg : public CProgressDlg {
     }
     port_check_.Close();  // the download program opens it next
     Reached(kDownloading, 70);
-    host::ShellRunAndWait(kDownloadProgram, nullptr, DownloadParameters(port_));
+    process::ShellRunAndWait(kDownloadProgram, nullptr, DownloadParameters(port_));
     Quit();
   }
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
-#include "prepare.h"
+#include "core/prepare.h"
+#include "platform/host.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

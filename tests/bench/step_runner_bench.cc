@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "step_runner.h"
+#include "core/step_runner.h"
 
 extern char** environ;
 
@@ -68,7 +68,7 @@ int main() {
   const long before = MaxRssKb();
   StepRunner flood;
   flood.Begin();
-  flood.Run("sh -c \"head -c 52428800 /dev/zero | tr '\\\\0' x\"", kInfinite);
+  flood.Run("sh -c \"head -c 52428800 /dev/zero | tr '\\\\0' x\"", process::kInfinite);
   const long after = MaxRssKb();
   std::printf(
       "memory held while a child writes 50 MB: %ld KB more (kept capture %zu KB); "

@@ -12,8 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "command_line.h"
-#include "host.h"
+#include "core/command_line.h"
+#include "platform/host.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console_fixture.h"
-#include "host.h"
+#include "platform/host.h"
 
 namespace fs = std::filesystem;
 

@@ -22,8 +22,8 @@
 #include <string>
 #include <thread>
 
+#include "core/step_runner.h"
 #include "fuzz_util.h"
-#include "step_runner.h"
 
 namespace {
 

@@ -38,9 +38,9 @@
 #include <string>
 #include <vector>
 
-#include "download.h"
 #include "fuzz_util.h"
-#include "stc_texts.h"
+#include "stcprog/download.h"
+#include "stcprog/stc_texts.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
+#include "core/command_line.h"
+#include "core/port_text.h"
 #include "fuzz_util.h"
-#include "port_text.h"
 
 namespace {
 

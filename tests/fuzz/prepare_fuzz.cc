@@ -26,10 +26,10 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/glyph.h"
+#include "core/prepare.h"
 #include "fuzz_util.h"
-#include "glyph.h"
-#include "host.h"
-#include "prepare.h"
+#include "platform/host.h"
 
 namespace {
 

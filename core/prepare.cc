@@ -1,0 +1,166 @@
+#include "core/prepare.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/texts.h"
+#include "platform/host.h"
+
+namespace {
+
+using Emitter = std::string (*)(const GlyphDialect&, const std::string&, const unsigned char*, int);
+
+// One family of marker calls. Index 0 of the spelled columns is MarkerNaming::kShowFont,
+// index 1 kDrawHanzi. The call stem is the tail of the marker that the rewrite keeps.
+struct MarkerFamily {
+  const char* marker[2];
+  const char* stem[2];
+  const char* array_prefix;
+  Emitter emit;
+  bool size11_insertion;  // else the profile's placement for sizes 12 to 32
+};
+
+// Processed in this order.
+const MarkerFamily kMarkerFamilies[] = {
+    {{"BadgeDisplay_hzs(\"", "BadgeDisplay_hzs(\""}, {"hzs(", "hzs("}, "hz11_", GlyphArray11, true},
+    {{"show_font12(\"", "draw_hanzi_12(\""},
+     {"font12(", "hanzi_12("},
+     "hz12_",
+     GlyphArray12,
+     false},
+    {{"show_font16(\"", "draw_hanzi_16(\""},
+     {"font16(", "hanzi_16("},
+     "hz16_",
+     GlyphArray16,
+     false},
+    {{"show_font24(\"", "draw_hanzi_24(\""},
+     {"font24(", "hanzi_24("},
+     "hz24_",
+     GlyphArray24,
+     false},
+    {{"show_font32(\"", "draw_hanzi_32(\""},
+     {"font32(", "hanzi_32("},
+     "hz32_",
+     GlyphArray32,
+     false},
+};
+
+const size_t npos = std::string::npos;
+
+// Every non-overlapping occurrence of pattern, scanning left to right.
+std::string ReplaceAll(const std::string& text, const std::string& pattern,
+                       const std::string& replacement) {
+  std::string out;
+  out.reserve(text.size());
+  size_t from = 0;
+  for (size_t at; (at = text.find(pattern, from)) != npos; from = at + pattern.size()) {
+    out.append(text, from, at - from);
+    out += replacement;
+  }
+  out.append(text, from, npos);
+  return out;
+}
+
+// Size 11 goes before the end anchor that follows the first #include, or right before that
+// #include when the anchor is missing. Whatever stands in front of the first #include (the
+// user's own lines, the STC8 prefix) is kept.
+size_t Size11Split(const TargetProfile& profile, const std::string& text) {
+  const size_t include = text.find("#include");
+  const size_t tail = include == npos ? 0 : include;
+  const size_t anchor = text.find(profile.size11_end_anchor, tail);
+  return anchor == npos ? tail : anchor;
+}
+
+// After the line of the board header's include. Without that header the arrays go right
+// after the line of the first #include (still ahead of any code that draws them), or at the
+// very start when the program includes nothing; a split inside the first line would break it.
+size_t HeaderSplit(const TargetProfile& profile, const std::string& text) {
+  const size_t header = text.find(profile.header);
+  if (header != npos) return std::min(header + profile.header_split_offset, text.size());
+  const size_t include = text.find("#include");
+  if (include == npos) return 0;
+  const size_t line_end = text.find('\n', include);
+  return line_end == npos ? text.size() : line_end + 1;
+}
+
+size_t MainSplit(const std::string& text) {
+  const size_t main = text.find("int main");
+  return main == npos ? 0 : main;
+}
+
+size_t InsertionSplit(const TargetProfile& profile, const MarkerFamily& family,
+                      const std::string& text) {
+  if (family.size11_insertion) return Size11Split(profile, text);
+  if (profile.placement == ArrayPlacement::kAfterHeader) return HeaderSplit(profile, text);
+  return MainSplit(text);
+}
+
+// Rewrites the first marker of the family still in the text. False when the family is done:
+// no marker left, a marker at position 0, or a marker whose string is not closed on its own
+// line. A C string cannot span lines, so a quote on a later line belongs to other code (or to
+// an array inserted before); taking it would swallow that text into the marker string.
+//
+// The loop over a family always ends: every step consumes the quote that follows the first
+// marker, and a replacement (stem, digits, comma, name) never forms a new '("'.
+bool RewriteFirstMarker(const TargetProfile& profile, const MarkerFamily& family,
+                        std::string* text) {
+  const int spelling = static_cast<int>(profile.naming);
+  const size_t marker = text->find(family.marker[spelling]);
+  if (marker == npos || marker == 0) return false;
+  const size_t open_quote = text->find('"', marker);
+  const size_t close_quote = text->find_first_of("\"\r\n", open_quote + 1);
+  if (close_quote == npos || (*text)[close_quote] != '"') return false;
+
+  const std::string body = text->substr(open_quote + 1, close_quote - open_quote - 1);
+  const int n = static_cast<int>(body.size());
+  std::string hex(body.size() * 2, '\0');
+  HexEncode(reinterpret_cast<const unsigned char*>(body.data()), &hex[0], n);
+  const std::string name = family.array_prefix + hex;
+  const std::string stem = family.stem[spelling];
+
+  *text = ReplaceAll(*text, stem + '"' + body + '"', stem + std::to_string(n / 2) + "," + name);
+  const std::string array =
+      family.emit(profile.glyphs, name, reinterpret_cast<const unsigned char*>(body.data()), n);
+  const size_t split = InsertionSplit(profile, family, *text);
+  text->insert(split, "\n" + array + "\n");
+  return true;
+}
+
+}  // namespace
+
+std::string NotPreparedText(const TargetProfile& profile, const PreparedProgram& prepared) {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                prepared.too_large ? kUserProgramTooLarge : kUserProgramNotWritten,
+                profile.user_program);
+  return text;
+}
+
+PreparedProgram PrepareUserProgram(const TargetProfile& profile, const std::string& path) {
+  PreparedProgram result;
+  std::string bytes;
+  if (!host::ReadFileBytes(path, &bytes)) return result;
+  result.read = true;
+
+  bytes.resize(std::min(bytes.find('\0'), bytes.size()));
+  std::string text = profile.prefix + host::Utf8ToGbk(bytes);
+  result.written = host::WriteFileBytes(path, text);
+
+  for (size_t i = 0; i < profile.feature_words.size(); ++i) {
+    if (!profile.feature_words[i]) continue;
+    const size_t at = text.find(profile.feature_words[i]);
+    result.feature_positions[i] = at == npos ? -1 : static_cast<int>(at);
+  }
+
+  // The file holds the state after the last completed step at every moment.
+  for (const MarkerFamily& family : kMarkerFamilies) {
+    while (RewriteFirstMarker(profile, family, &text)) {
+      if (text.size() > kLargestPreparedProgram) {
+        result.too_large = true;
+        return result;
+      }
+      result.written = host::WriteFileBytes(path, text) && result.written;
+    }
+  }
+  return result;
+}

@@ -1,0 +1,110 @@
+// Preparation of the user program: UTF-8 to GBK, and every marker call that carries Chinese
+// text rewritten to pass a character count and a glyph array inserted into the program.
+#ifndef LUMO_SHARED_PREPARE_H_
+#define LUMO_SHARED_PREPARE_H_
+
+#include <array>
+#include <string>
+
+#include "core/glyph.h"
+
+// Which of the two marker spellings a board family uses.
+enum class MarkerNaming { kShowFont, kDrawHanzi };
+
+// Where the arrays of sizes 12 to 32 go.
+enum class ArrayPlacement {
+  kAfterHeader,  // after the include line of the board header
+  kBeforeMain,   // right before "int main"
+};
+
+// The constants of the preparation stage for one board family.
+struct TargetProfile {
+  const char* name;                          // as lumoprep takes it
+  const char* user_program;                  // relative to the tool folder
+  const char* prefix;                        // put in front of the converted text
+  std::array<const char*, 2> feature_words;  // nullptr where unused
+  MarkerNaming naming;
+  const char* size11_end_anchor;
+  ArrayPlacement placement;
+  const char* header;       // kAfterHeader: the board header's name
+  int header_split_offset;  // kAfterHeader: from the header name's start to the next line
+  GlyphDialect glyphs;
+};
+
+inline constexpr TargetProfile kStc8Profile{"stc8",
+                                            "lumo\\main.c",
+                                            "#define _STC8\n",
+                                            {nullptr, nullptr},
+                                            MarkerNaming::kShowFont,
+                                            "void setup",
+                                            ArrayPlacement::kAfterHeader,
+                                            "STC8HX.h",
+                                            10,
+                                            kStc8Glyphs};
+inline constexpr TargetProfile kVoiceProfile{"voice",
+                                             "asr-mcu\\main.c",
+                                             "",
+                                             {nullptr, nullptr},
+                                             MarkerNaming::kDrawHanzi,
+                                             "int main",
+                                             ArrayPlacement::kBeforeMain,
+                                             nullptr,
+                                             0,
+                                             kRiscvGlyphs};
+inline constexpr TargetProfile kCh32v103Profile{"ch32v103",
+                                                "ch32v103\\main.cpp",
+                                                "",
+                                                {"HardwareSerial", "FreeRTOS"},
+                                                MarkerNaming::kDrawHanzi,
+                                                "int main",
+                                                ArrayPlacement::kAfterHeader,
+                                                "CH32V103.h",
+                                                12,
+                                                kRiscvGlyphs};
+inline constexpr TargetProfile kCh57xProfile{"ch57x",
+                                             "ch57x\\main.c",
+                                             "",
+                                             {"CH57X_BLEInit", nullptr},
+                                             MarkerNaming::kDrawHanzi,
+                                             "int main",
+                                             ArrayPlacement::kAfterHeader,
+                                             "CH57x_common.h",
+                                             16,
+                                             kRiscvGlyphs};
+
+inline constexpr const TargetProfile* kTargetProfiles[] = {&kStc8Profile, &kVoiceProfile,
+                                                           &kCh32v103Profile, &kCh57xProfile};
+
+// What the stage leaves besides the rewritten file.
+struct PreparedProgram {
+  bool read = false;     // false: the user program could not be read and nothing was done
+  bool written = false;  // every write-back succeeded
+  // The rewriting was stopped because the program grew past kLargestPreparedProgram; the file
+  // holds the last state below it.
+  bool too_large = false;
+  // Byte position of the first occurrence of each feature word in the converted text,
+  // -1 when absent or unused; in the order of TargetProfile::feature_words.
+  std::array<int, 2> feature_positions{-1, -1};
+};
+
+// A bound on the prepared program. Real programs stay far below it (200 calls of 249
+// characters at 32 pixels are about 32 MB of arrays); a marker string that holds other marker
+// calls makes every rewrite double the next one, and without a bound a program of a few
+// kilobytes would fill the memory.
+inline constexpr size_t kLargestPreparedProgram = size_t{64} << 20;
+
+// Rewrites the user program at path in place. Glyph fonts are read from the current folder.
+// A program that cannot be read is left alone (the compiler then reports the missing file);
+// one that was read but could not be written back, or grew too large, must not be built: the
+// tools report it with NotPreparedText.
+PreparedProgram PrepareUserProgram(const TargetProfile& profile, const std::string& path);
+
+// True when the tool must stop before its build: the program was read but not prepared whole.
+inline bool MustNotBuild(const PreparedProgram& prepared) {
+  return prepared.read && (!prepared.written || prepared.too_large);
+}
+
+// The report of such a program (GBK), naming the profile's user program.
+std::string NotPreparedText(const TargetProfile& profile, const PreparedProgram& prepared);
+
+#endif  // LUMO_SHARED_PREPARE_H_

@@ -1,0 +1,97 @@
+#include "core/step_runner.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "core/command_line.h"
+#include "core/texts.h"
+#include "platform/host.h"
+
+void Capture::Append(const char* bytes, size_t count) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (bytes_.size() < kKept) bytes_.append(bytes, std::min(count, kKept - bytes_.size()));
+}
+
+std::string Capture::Read(size_t capacity) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (capacity == 0) return std::string();
+  const size_t count = std::min(capacity - 1, bytes_.size() - read_);
+  std::string text = bytes_.substr(read_, count);
+  read_ += count;
+  const size_t zero = text.find('\0');
+  if (zero != std::string::npos) text.resize(zero);
+  return text;
+}
+
+namespace {
+
+// The file name of the program that begins a command line, as the pupil knows it.
+std::string ProgramName(const std::string& command_line) {
+  const std::vector<std::string> args = SplitCommandLine(command_line);
+  if (args.empty()) return std::string();
+  const size_t slash = args[0].find_last_of("\\/");
+  return slash == std::string::npos ? args[0] : args[0].substr(slash + 1);
+}
+
+}  // namespace
+
+bool StepRunner::Begin() {
+  capture_ = std::make_unique<Capture>();
+  failed_program_.clear();
+  missing_output_.clear();
+  return true;
+}
+
+StepOutcome StepRunner::Run(const std::string& command_line, unsigned long limit_ms) {
+  if (!capture_) Begin();
+  const StepOutcome outcome{process::RunChild(command_line, limit_ms, capture_.get())};
+  if (outcome.Failed()) {
+    missing_output_.clear();
+    failed_program_ = ProgramName(command_line);
+    failed_outcome_ = outcome;
+    failed_limit_ = limit_ms;
+  }
+  return outcome;
+}
+
+std::string StepRunner::ReadCapture(size_t capacity) {
+  if (!capture_) return std::string();
+  return capture_->Read(capacity);
+}
+
+bool StepRunner::RunAndCheck(const std::string& command_line, unsigned long limit_ms,
+                             const std::string& output) {
+  const StepOutcome outcome = Run(command_line, limit_ms);
+  if (outcome.Failed()) return false;
+  if (host::FileExists(output)) return true;
+  OutputMissing(command_line, output);
+  return false;
+}
+
+void StepRunner::OutputMissing(const std::string& command_line, const std::string& output) {
+  failed_program_ = ProgramName(command_line);
+  missing_output_ = host::NativePath(output);  // as the pupil's system writes paths
+}
+
+std::string StepRunner::FailureReport(size_t capacity) {
+  std::string text = ReadCapture(capacity);
+  if (text.empty() && !problem_.empty()) return problem_.substr(0, capacity ? capacity - 1 : 0);
+  if (!text.empty() || failed_program_.empty()) return text;
+  const std::string program = failed_program_.substr(0, 600);
+  char line[1024];
+  if (!missing_output_.empty()) {
+    std::snprintf(line, sizeof line, host::ConsoleText(kProgramLeftNoOutput).c_str(),
+                  program.c_str(), missing_output_.substr(0, 300).c_str());
+  } else if (!failed_outcome_.started) {
+    std::snprintf(line, sizeof line, host::ConsoleText(kCannotStartProgram).c_str(),
+                  program.c_str());
+  } else if (failed_outcome_.timed_out) {
+    std::snprintf(line, sizeof line, host::ConsoleText(kProgramTimedOut).c_str(), program.c_str(),
+                  failed_limit_);
+  } else {
+    std::snprintf(line, sizeof line, host::ConsoleText(kProgramFailedSilently).c_str(),
+                  program.c_str(), failed_outcome_.exit_code);
+  }
+  return line;
+}

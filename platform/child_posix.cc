@@ -1,0 +1,139 @@
+// Linux side of the step runner: posix_spawn into a process group of its own, output through
+// a pipe per step drained by a reader thread into the run's capture.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/internal.h"
+#include "platform/process.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Reads the pipe until every writer has closed it, or until told to stop.
+class Drain {
+ public:
+  Drain(int fd, process::OutputSink* capture)
+      : fd_(fd), capture_(capture), thread_([this] { Loop(); }) {}
+  ~Drain() {
+    stop_ = true;
+    thread_.join();
+    close(fd_);
+  }
+  // Waits until end of file or the deadline; true at end of file.
+  bool WaitForEnd(Clock::time_point deadline) {
+    std::unique_lock<std::mutex> guard(lock_);
+    return ended_cv_.wait_until(guard, deadline, [this] { return ended_; });
+  }
+
+ private:
+  void Loop() {
+    char chunk[65536];
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      const int ready = poll(&p, 1, 50);
+      if (ready < 0 && errno != EINTR) break;
+      if (ready <= 0) continue;
+      const ssize_t got = read(fd_, chunk, sizeof chunk);
+      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (got <= 0) break;
+      capture_->Append(chunk, static_cast<size_t>(got));
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    ended_ = true;
+    ended_cv_.notify_all();
+  }
+
+  int fd_;
+  process::OutputSink* capture_;
+  std::atomic<bool> stop_{false};
+  std::mutex lock_;
+  std::condition_variable ended_cv_;
+  bool ended_ = false;
+  std::thread thread_;
+};
+
+}  // namespace
+
+namespace process {
+
+ChildEnd RunChild(const std::string& command_line, unsigned long limit_ms, OutputSink* capture) {
+  ChildEnd outcome;
+  std::vector<std::string> args = NativeArguments(command_line);
+  if (args.empty()) return outcome;
+  const std::string program = FindProgram(args[0]);
+  if (program.empty()) return outcome;
+
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return outcome;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(&arg[0]);
+  argv.push_back(nullptr);
+  pid_t pid;
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(fds[1]);
+  if (spawned != 0) {
+    close(fds[0]);
+    return outcome;
+  }
+  outcome.started = true;
+
+  const auto deadline = limit_ms == kInfinite ? Clock::time_point::max()
+                                              : Clock::now() + std::chrono::milliseconds(limit_ms);
+  int status = 0;
+  {
+    Drain drain(fds[0], capture);
+    // The child usually closes its output as it ends; then its status follows at once.
+    drain.WaitForEnd(deadline);
+    // The child is looked at without being reaped, so that its process group stays reserved
+    // until the stragglers in it are ended.
+    bool ended = false;
+    for (auto pause = std::chrono::microseconds(50);;) {
+      siginfo_t info{};
+      const int checked = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+      if ((checked == 0 && info.si_pid == pid) || (checked < 0 && errno != EINTR)) {
+        ended = true;
+        break;
+      }
+      if (Clock::now() >= deadline) break;
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::microseconds(5000));
+    }
+    outcome.timed_out = !ended;
+    // Whatever the child started ends with its step; past its limit, the child too.
+    kill(-pid, SIGKILL);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    drain.WaitForEnd(Clock::now() + std::chrono::seconds(2));
+  }
+  if (!outcome.timed_out)
+    outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return outcome;
+}
+
+}  // namespace process

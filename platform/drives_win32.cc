@@ -1,0 +1,58 @@
+// Windows side of host.h: the tool folder, the desktop folder, the current folder and the
+// drives the system lists.
+#include <shlobj.h>
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace host {
+
+bool SetCurrentFolder(const std::string& path) { return SetCurrentDirectoryA(path.c_str()) != 0; }
+
+std::string ToolFolder() {
+  // The module path may be longer than MAX_PATH; grow until it fits.
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return std::string();
+    if (n < buffer.size()) {
+      const std::string path(buffer.data(), n);
+      const size_t slash = path.find_last_of("\\/");
+      return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string DesktopFolder() {
+  char folder[MAX_PATH + 1] = {};
+  if (!SHGetSpecialFolderPathA(nullptr, folder, CSIDL_DESKTOPDIRECTORY, FALSE))
+    return std::string();
+  return folder;
+}
+
+std::vector<std::string> DriveRoots() {
+  const DWORD length = GetLogicalDriveStringsA(0, nullptr);
+  std::vector<char> buffer(length + 2, '\0');
+  const DWORD written = GetLogicalDriveStringsA(static_cast<DWORD>(buffer.size()), buffer.data());
+  std::vector<std::string> roots;
+  if (written == 0 || written >= buffer.size()) return roots;
+  for (const char* p = buffer.data(); *p; p += std::strlen(p) + 1) roots.push_back(p);
+  return roots;
+}
+
+DriveKind KindOfDrive(const std::string& root) {
+  switch (GetDriveTypeA(root.c_str())) {
+    case DRIVE_NO_ROOT_DIR:
+      return DriveKind::kNoRootDir;
+    case DRIVE_REMOVABLE:
+      return DriveKind::kRemovable;
+    default:
+      return DriveKind::kOther;
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,61 @@
+// Linux side of host.h: files by the host's paths, whose backslashes become slashes.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/host.h"
+
+namespace host {
+
+std::string NativePath(const std::string& path) {
+  std::string native = path;
+  for (char& c : native)
+    if (c == '\\') c = '/';
+  return native;
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  return std::fopen(NativePath(path).c_str(), mode);
+}
+
+// Written over the old contents and then cut to length, not truncated first: ext4 flushes a
+// file that was truncated to zero and rewritten when it is closed, and the preparation writes
+// the user program back after every step, which made each write wait for the disk.
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+  const int fd = open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+  return close(fd) == 0 && ok;
+}
+
+void RemoveFile(const std::string& path) { unlink(NativePath(path).c_str()); }
+
+bool CopyFileReplacing(const std::string& from, const std::string& to) {
+  std::string bytes;
+  if (!ReadFileBytes(from, &bytes)) return false;
+  const int fd = open(NativePath(to).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  // On a removable drive the copy must be on the medium before the board is unplugged.
+  ok = fsync(fd) == 0 && ok;
+  ok = close(fd) == 0 && ok;
+  return ok;
+}
+
+}  // namespace host

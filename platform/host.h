@@ -1,0 +1,100 @@
+// What the tools need from the operating system besides processes, ports and windows:
+// files by the host's paths, folders, drives, the environment, console and message-box text
+// and code-page conversion. One implementation per platform (host_*_win32.cc,
+// host_*_posix.cc); tool code calls only these.
+//
+// Paths are written as the host writes them, with backslashes; on Linux they become slashes.
+#ifndef LUMO_PLATFORM_HOST_H_
+#define LUMO_PLATFORM_HOST_H_
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// fopen of a host path. nullptr when it cannot be opened.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
+// The whole file as raw bytes. False when it cannot be opened or read.
+bool ReadFileBytes(const std::string& path, std::string* bytes);
+
+// Replaces the file with the bytes (binary, no terminating zero). False on any failure.
+bool WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// UTF-8 text to code page 936 (GBK), whatever the system's own code page is. Every character
+// that GBK cannot hold becomes one '?': invalid UTF-8, characters outside the Basic
+// Multilingual Plane, private-use characters and those GBK lacks. Nothing is best-fitted.
+std::string Utf8ToGbk(const std::string& utf8);
+
+// The command line of this process as one text, the program name first (Windows: as the
+// process received it; Linux: the arguments joined by the Windows rules).
+std::string CommandLine();
+
+// A variable of this process's environment, which the programs it starts inherit. *present
+// tells whether it is set at all (an unset variable reads as empty).
+std::string GetEnvironment(const std::string& name, bool* present = nullptr);
+bool SetEnvironment(const std::string& name, const std::string& value);
+
+// The program search path: its variable ("path" on Windows, "PATH" on Linux) and the
+// separator of its entries.
+std::string SearchPathVariable();
+char SearchPathSeparator();
+
+// The host path as this platform's own calls take it (Linux: backslashes become slashes),
+// for texts that leave the host layer, such as an entry of the search path.
+std::string NativePath(const std::string& path);
+// Makes the folder the current folder, which started programs inherit. False on failure.
+bool SetCurrentFolder(const std::string& path);
+
+// The GBK text in UTF-8 (the Linux console's and the message-box log's encoding).
+std::string GbkToUtf8(const std::string& gbk);
+
+// The folder of the running program, ending in the platform's separator ("C:\Tools\",
+// "/opt/tools/"). The tools build every path from it. Empty when it cannot be found.
+std::string ToolFolder();
+
+// The file-system folder of the user's desktop, without a trailing separator; empty text
+// when there is none.
+std::string DesktopFolder();
+
+// True when the file can be opened for reading (it is closed again at once).
+bool FileExists(const std::string& path);
+
+// Deletes the file; a missing file is no error and nothing is reported.
+void RemoveFile(const std::string& path);
+
+// Copies the file, replacing one already at the destination. False on any failure.
+bool CopyFileReplacing(const std::string& from, const std::string& to);
+
+// The roots of the drives the system lists, in its order ("A:\", "C:\", ... on Windows;
+// the mount points of block devices on Linux).
+std::vector<std::string> DriveRoots();
+
+enum class DriveKind { kNoRootDir, kRemovable, kOther };
+// What the root is now: gone (no root directory), a removable drive, or anything else.
+DriveKind KindOfDrive(const std::string& root);
+
+// Console text. Fixed texts are GBK and are written as the platform shows them (Windows:
+// the bytes as they are, the system's ANSI code page; Linux: UTF-8). Captured toolchain
+// output is written unchanged. Each call writes one line: the text, then a line end.
+void PrintFixedLine(const std::string& gbk);
+void PrintRawLine(const std::string& bytes);
+// A fixed GBK text as the console shows it (PrintFixedLine is PrintRawLine of this).
+std::string ConsoleText(const std::string& gbk);
+
+// A message box with an information icon and an OK button; returns when it is closed.
+// Title and text are GBK. When the environment variable LUMO_MSGBOX_LOG names a file, the
+// box is not shown: its title and text are appended to that file in UTF-8, one box per line
+// as title, a tab, the text (line ends inside the text written as \n), and it returns as if
+// OK were pressed. On Linux a shown box is its text on standard output, followed by a wait
+// for Enter when standard input and output are terminals.
+void ShowMessageBox(const std::string& title, const std::string& text);
+
+// Console text (captured toolchain output, ConsoleText) in UTF-8: Windows converts from the
+// system's ANSI code page, Linux has it already.
+std::string ConsoleToUtf8(const std::string& bytes);
+
+}  // namespace host
+
+#endif  // LUMO_PLATFORM_HOST_H_

@@ -1,0 +1,51 @@
+// The parts of host.h that are the same on every platform.
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/host.h"
+#include "platform/internal.h"
+
+namespace host {
+
+bool ReadFileBytes(const std::string& path, std::string* bytes) {
+  bytes->clear();
+  std::FILE* f = OpenFile(path, "rb");
+  if (!f) return false;
+  char chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->append(chunk, got);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+bool FileExists(const std::string& path) {
+  std::FILE* f = OpenFile(path, "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+bool LogMessageBox(const std::string& title, const std::string& utf8_text) {
+  const char* log = std::getenv("LUMO_MSGBOX_LOG");
+  if (!log || !*log) return false;
+  std::string entry = GbkToUtf8(title) + '\t';
+  for (char c : utf8_text) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      entry += "\\n";
+    } else {
+      entry += c;
+    }
+  }
+  entry += '\n';
+  // The log is named by the environment as a path of this system, not a host path.
+  std::FILE* f = std::fopen(log, "ab");
+  if (f) {
+    std::fwrite(entry.data(), 1, entry.size(), f);
+    std::fclose(f);
+  }
+  return true;
+}
+
+}  // namespace host

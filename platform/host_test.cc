@@ -1,0 +1,147 @@
+#include "platform/host.h"
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "tests/support/test_util.h"
+
+namespace {
+
+// The same expectations hold on both platforms: Windows converts with its own code-page
+// calls, Linux with iconv and our decoder; both must agree byte for byte.
+struct ConversionCase {
+  const char* what;
+  std::string utf8;
+  std::string gbk;
+};
+
+const ConversionCase kConversionCases[] = {
+    {"hanzi and punctuation", u8"你好，〇丂郺", "\xC4\xE3\xBA\xC3\xA3\xAC\xA9\x96\x81\x40\xE0\x61"},
+    {"ascii and euro", u8"a\tZ\r\n€", "a\tZ\r\n\x80"},
+    {"pinyin letters GBK holds", u8"éǎü", "\xA8\xA6\xA8\xA3\xA8\xB9"},
+    {"no best fit", u8"À¹\u3192", "???"},
+    {"outside the BMP, one character one ?", u8"a😀b𠀀", "a?b?"},
+    {"private use", u8"\uE000\uF8F5x", "??x"},
+    {"byte order mark", u8"\uFEFFint", "?int"},
+    {"lone continuation and bad leads", "\x80\xBF\xC0\xC1\xF5\xFF", "??????"},
+    {"overlong forms", "\xC0\x80\xE0\x80\x80\xF0\x80\x80\x80", "???????"},
+    {"encoded surrogates", "\xED\xA0\x80\xED\xB0\x80", "????"},
+    {"above U+10FFFF", "\xF4\x90\x80\x80", "???"},
+    {"cut short before ascii", "\xE4\xBDx\xF0\x9F\x98y", "?x?y"},
+    {"cut short at the end", "a\xE4\xBD", "a?"},
+    {"bad lead at the end keeps the last byte", "\xE4\x41", "?A"},
+    {"five-byte form", "\xF8\x88\x80\x80\x80", "?????"},
+    {"empty", "", ""},
+};
+
+TEST(Utf8ToGbk, AgreesOnEveryPlatform) {
+  for (const ConversionCase& c : kConversionCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(host::Utf8ToGbk(c.utf8), c.gbk);
+  }
+}
+
+TEST(HostFiles, BackslashPathsReachTheirFolders) {
+  ScratchFolder folder;
+  std::filesystem::create_directory("sub");
+  EXPECT_TRUE(host::WriteFileBytes("sub\\f.bin", std::string("a\0\r\nb", 5)));
+  EXPECT_EQ(ReadFile("sub/f.bin"), std::string("a\0\r\nb", 5));
+  std::string back;
+  EXPECT_TRUE(host::ReadFileBytes("sub\\f.bin", &back));
+  EXPECT_EQ(back, std::string("a\0\r\nb", 5));
+  EXPECT_FALSE(host::ReadFileBytes("sub\\missing.bin", &back));
+  EXPECT_FALSE(host::WriteFileBytes("missing\\f.bin", "x"));
+}
+
+// The preparation writes its program back after every step, each time longer or shorter
+// than before: nothing of an earlier, longer content may stay behind.
+TEST(HostFiles, WriteReplacesLongerAndShorterContents) {
+  ScratchFolder folder;
+  for (const std::string& bytes : {std::string(70000, 'a'), std::string("short"), std::string(),
+                                   std::string(3, 'z') + std::string(100000, 'y')}) {
+    EXPECT_TRUE(host::WriteFileBytes("f.bin", bytes));
+    EXPECT_EQ(ReadFile("f.bin"), bytes);
+  }
+}
+
+}  // namespace
+
+TEST(HostText, GbkReadsBackAsUtf8) {
+  const std::string gbk = "\xC4\xE3\xBA\xC3, ok";  // 你好
+  EXPECT_EQ(host::GbkToUtf8(gbk), u8"\u4F60\u597D, ok");
+  EXPECT_EQ(host::GbkToUtf8(host::Utf8ToGbk(u8"编译成功 生成main.hex在桌面")),
+            u8"编译成功 生成main.hex在桌面");
+}
+
+// The switch for unattended runs: each box is one line of title, tab and text in UTF-8, and
+// nothing is shown.
+TEST(HostMessageBox, LogTakesTheBoxInsteadOfShowingIt) {
+  ScratchFolder scratch;
+  const std::string log = (scratch.path() / "boxes.log").string();
+  SetEnvironment("LUMO_MSGBOX_LOG", log.c_str());
+  host::ShowMessageBox("\xCC\xE1\xCA\xBE", "first\nsecond");  // 提示
+  host::ShowMessageBox("t", "\xC4\xE3");
+  SetEnvironment("LUMO_MSGBOX_LOG", "");
+  EXPECT_EQ(ReadFile(log), u8"提示\tfirst\\nsecond\nt\t你\n");
+}
+
+TEST(HostFiles, ExistsRemoveAndCopyReplacing) {
+  ScratchFolder scratch;
+  WriteFile("a.bin", std::string("one\0two", 7));
+  WriteFile("b.bin", "old and longer");
+  EXPECT_TRUE(host::FileExists("a.bin"));
+  EXPECT_FALSE(host::FileExists("missing.bin"));
+  ASSERT_TRUE(host::CopyFileReplacing("a.bin", "b.bin"));
+  EXPECT_EQ(ReadFile("b.bin"), std::string("one\0two", 7));
+  EXPECT_FALSE(host::CopyFileReplacing("missing.bin", "c.bin"));
+  EXPECT_FALSE(host::CopyFileReplacing("a.bin", "no-such-folder\\c.bin"));
+  host::RemoveFile("b.bin");
+  host::RemoveFile("b.bin");  // a missing file is no error
+  EXPECT_FALSE(host::FileExists("b.bin"));
+}
+
+TEST(HostFolders, ToolFolderIsTheProgramsFolder) {
+  const std::string folder = host::ToolFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_TRUE(folder.back() == '\\' || folder.back() == '/') << folder;
+  EXPECT_TRUE(host::FileExists(folder + "platform_tests") ||
+              host::FileExists(folder + "platform_tests.exe"))
+      << folder;
+}
+
+// The environment and the current folder are what started programs inherit; a shell start
+// waits for its program.
+TEST(HostChildren, InheritEnvironmentAndFolderAndAreWaitedFor) {
+  ScratchFolder scratch;
+  bool present = true;
+  EXPECT_EQ(host::GetEnvironment("LUMO_NEVER_SET_ANYWHERE", &present), "");
+  EXPECT_FALSE(present);
+  ASSERT_TRUE(host::SetEnvironment("LUMO_CHILD_SEES", "a;b c"));
+  EXPECT_EQ(host::GetEnvironment("LUMO_CHILD_SEES", &present), "a;b c");
+  EXPECT_TRUE(present);
+  const char separator = host::SearchPathSeparator();
+  EXPECT_TRUE(separator == ';' || separator == ':');
+  EXPECT_FALSE(host::GetEnvironment(host::SearchPathVariable()).empty());
+
+  std::string child = std::string(STEP_CHILD_DRIVE) + STEP_CHILD_PATH + ".exe";
+  for (char& c : child)
+    if (c == '/') c = '\\';
+  struct : process::OutputSink {
+    void Append(const char* bytes, size_t count) override { text.append(bytes, count); }
+    std::string text;
+  } output;
+  process::RunChild("\"" + child + "\" env LUMO_CHILD_SEES", 10000, &output);
+  EXPECT_EQ(output.text, "a;b c");
+
+  std::filesystem::create_directory("inner");
+  ASSERT_TRUE(host::SetCurrentFolder("inner"));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(process::ShellRunAndWait(child, nullptr, "sleep 300 touch made.txt"));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_TRUE(std::filesystem::exists(scratch.path() / "inner" / "made.txt"));
+  EXPECT_FALSE(process::ShellRunAndWait(child + "-missing.exe", nullptr, ""));
+  ASSERT_TRUE(host::SetCurrentFolder(scratch.path().string()));
+}

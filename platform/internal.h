@@ -1,0 +1,33 @@
+// What the platform files share with each other and nothing else may use.
+#ifndef LUMO_PLATFORM_INTERNAL_H_
+#define LUMO_PLATFORM_INTERNAL_H_
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Appends the box (title in GBK, text already in UTF-8) to the LUMO_MSGBOX_LOG file when that
+// variable is set and not empty. True when the box was logged and must not be shown.
+bool LogMessageBox(const std::string& title, const std::string& utf8_text);
+
+// Shown after a message box's text on a terminal (GBK).
+inline constexpr char kPressEnter[] = "按回车键继续……";
+
+}  // namespace host
+
+namespace process {
+
+// Linux program lookup: the tools name programs the Windows way ("bin\\gcc.exe", "sdcc").
+// The program as a path to start, or empty text when there is none: a name with a slash is
+// taken as it stands, any other is looked up in PATH. A name ending in ".exe" is also found
+// without that ending.
+std::string FindProgram(const std::string& name);
+
+// A command line as the tools write it, as arguments for an argument vector: split by the
+// Windows rules, every backslash turned into a slash.
+std::vector<std::string> NativeArguments(const std::string& command_line);
+
+}  // namespace process
+
+#endif  // LUMO_PLATFORM_INTERNAL_H_

@@ -1,0 +1,53 @@
+// The programs a tool starts: a toolchain step's hidden child with its output drained while it
+// runs, a program started hidden and left alone, and a hand-off to a file opened the way the
+// desktop shell opens it. One implementation per platform (child_*.cc, process_*.cc).
+//
+// Command lines are written as the host writes them, with backslashes; on Linux they are
+// split by the Windows rules and their backslashes become slashes.
+#ifndef LUMO_PLATFORM_PROCESS_H_
+#define LUMO_PLATFORM_PROCESS_H_
+
+#include <cstddef>
+#include <string>
+
+namespace process {
+
+// A wait limit of "no limit".
+inline constexpr unsigned long kInfinite = 0xFFFFFFFFul;
+
+// How one child ended.
+struct ChildEnd {
+  bool started = false;    // the program could be started
+  bool timed_out = false;  // ended by us at its limit
+  int exit_code = 0;       // when started and not timed out
+};
+
+// Where a child's standard output and standard error go, in the order written. Called from a
+// reader thread while the child runs.
+class OutputSink {
+ public:
+  virtual void Append(const char* bytes, size_t count) = 0;
+
+ protected:
+  ~OutputSink() = default;
+};
+
+// Starts one hidden child for the command line, drains its output into the sink, and waits for
+// its end or its limit. A child still running at its limit is ended with every process it
+// started, so it can write neither into the folder nor into the sink after its step was judged.
+ChildEnd RunChild(const std::string& command_line, unsigned long limit_ms, OutputSink* output);
+
+// Starts the program of the command line hidden and does not wait for it; whether it started
+// is not reported.
+void StartHidden(const std::string& command_line);
+
+// Starts a file the way the desktop shell opens it, visible, and waits for it to end: the
+// verb (nullptr for the default action, "open"), the parameters as one command-line text.
+// Windows: ShellExecuteEx; Linux: the file itself run with the parameters split by the
+// Windows rules, backslashes turned into slashes as in the toolchain commands. False when it
+// could not be started.
+bool ShellRunAndWait(const std::string& file, const char* verb, const std::string& parameters);
+
+}  // namespace process
+
+#endif  // LUMO_PLATFORM_PROCESS_H_

@@ -1,0 +1,28 @@
+// Windows side of the hand-offs of process.h: ShellExecuteEx waited for, and WinExec.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "platform/process.h"
+
+namespace process {
+
+bool ShellRunAndWait(const std::string& file, const char* verb, const std::string& parameters) {
+  SHELLEXECUTEINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;  // a failure is reported, not shown
+  info.lpVerb = verb;
+  info.lpFile = file.c_str();
+  info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
+  info.nShow = SW_SHOW;
+  if (!ShellExecuteExA(&info)) return false;
+  if (info.hProcess) {
+    WaitForSingleObject(info.hProcess, INFINITE);
+    CloseHandle(info.hProcess);
+  }
+  return true;
+}
+
+void StartHidden(const std::string& command_line) { WinExec(command_line.c_str(), SW_HIDE); }
+
+}  // namespace process

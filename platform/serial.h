@@ -1,0 +1,74 @@
+// One serial (COM) port, opened by number, used from the window's thread only.
+//
+// Windows: the device "\\.\COM<n>", opened without sharing, synchronous, under fixed
+// time-outs. Linux: the device that the link ports/COM<n> in the tool folder points to, else
+// /dev/ttyS<n-1>, opened exclusively as Windows opens a port, with the same read semantics.
+// One implementation per platform (serial_win32.cc, serial_posix.cc).
+#ifndef LUMO_PLATFORM_SERIAL_H_
+#define LUMO_PLATFORM_SERIAL_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What a serial download needs of a port: CComPort on the real line, a scripted fake in
+// tests. The calls and their meaning are those of CComPort.
+class SerialLine {
+ public:
+  virtual ~SerialLine() = default;
+  virtual bool Open(int port, int baud, char parity, int data_bits, int stop_bits) = 0;
+  virtual bool SetReadTimeout(unsigned constant_ms) = 0;
+  virtual void Reconfigure(int baud, char parity, int data_bits, int stop_bits) = 0;
+  virtual bool Read(unsigned char* buffer, size_t count) = 0;
+  virtual void Write(const unsigned char* buffer, size_t count) = 0;
+  virtual void Purge() = 0;
+  virtual void SetRts(bool asserted) = 0;
+  virtual void SetDtr(bool asserted) = 0;
+  virtual void Close() = 0;
+};
+
+class CComPort : public SerialLine {
+ public:
+  CComPort() = default;
+  ~CComPort() override;
+  CComPort(const CComPort&) = delete;
+  CComPort& operator=(const CComPort&) = delete;
+
+  // Opens port n with the line settings (parity 'E', 'O' or 'N'; data bits; stop bits). False
+  // only when the device cannot be opened: no such port, or another program holds it. A
+  // setting the device refuses goes to ReportError and the port stays open.
+  bool Open(int port, int baud, char parity, int data_bits, int stop_bits) override;
+  // Read time-outs: a read of n bytes returns when n bytes have arrived, or 50 ms after the
+  // last byte, or 50 x n + constant ms after it began, with what has arrived.
+  bool SetReadTimeout(unsigned constant_ms) override;
+  void Reconfigure(int baud, char parity, int data_bits, int stop_bits) override;
+  // True when the platform call succeeded; the bytes that arrived are in the buffer, the rest
+  // of it as the caller left it.
+  bool Read(unsigned char* buffer, size_t count) override;
+  // Clears a pending line error, drops what has arrived so far, and writes.
+  void Write(const unsigned char* buffer, size_t count) override;
+  void Purge() override;
+  void SetRts(bool asserted) override;
+  void SetDtr(bool asserted) override;
+  void Close() override;
+  bool IsOpen() const;
+
+  // The names of the configuration calls that failed, oldest first; nothing a pupil sees.
+  const std::vector<std::string>& reported_errors() const { return reported_errors_; }
+
+ private:
+  void ReportError(const char* call) { reported_errors_.push_back(call); }
+
+  std::vector<std::string> reported_errors_;
+  // The open device (a Windows handle or a file descriptor), -1 when closed.
+  intptr_t handle_ = -1;
+  unsigned read_constant_ms_ = 50;
+};
+
+class CProgressDlg;
+
+// Waits the time while the window handles its messages (timers fire inside), then returns.
+void PumpWait(CProgressDlg* window, unsigned ms);
+
+#endif  // LUMO_PLATFORM_SERIAL_H_

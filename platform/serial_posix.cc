@@ -1,0 +1,219 @@
+// Linux side of the serial port: termios on the device that ports/COM<n> in the tool folder
+// points to, else /dev/ttyS<n-1>. The device is opened exclusively (an advisory lock and
+// TIOCEXCL), so that a port another program holds fails to open, as on Windows. Reads follow
+// the Windows time-outs: they return when the bytes asked for have arrived, 50 ms after the
+// last byte, or 50 ms per byte asked plus a constant after they began.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "platform/host.h"
+#include "platform/serial.h"
+#include "platform/window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Ms = std::chrono::milliseconds;
+
+constexpr Ms kInterval(50);  // between two bytes of one read
+constexpr Ms kPerByte(50);   // read total multiplier
+constexpr Ms kWritePerByte(1000);
+constexpr Ms kWriteConstant(1000);
+
+std::string DevicePath(int port) {
+  // The link decides even when it leads nowhere: that port is then missing.
+  const std::string link = host::ToolFolder() + "ports/COM" + std::to_string(port);
+  struct stat st;
+  if (lstat(link.c_str(), &st) == 0) return link;
+  if (port < 1) return std::string();
+  return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+speed_t Speed(int baud) {
+  switch (baud) {
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    case 230400:
+      return B230400;
+    case 460800:
+      return B460800;
+    case 921600:
+      return B921600;
+    default:
+      return B0;
+  }
+}
+
+// The line settings into termios; false when the rate is not one the line can take.
+bool Apply(termios* settings, int baud, char parity, int data_bits, int stop_bits) {
+  cfmakeraw(settings);
+  settings->c_cflag |= CLOCAL | CREAD;
+  settings->c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+  settings->c_cflag |= data_bits == 7 ? CS7 : data_bits == 6 ? CS6 : data_bits == 5 ? CS5 : CS8;
+  if (parity == 'E' || parity == 'e') settings->c_cflag |= PARENB;
+  if (parity == 'O' || parity == 'o') settings->c_cflag |= PARENB | PARODD;
+  if (stop_bits == 2) settings->c_cflag |= CSTOPB;
+  settings->c_iflag &= ~(IXON | IXOFF | IXANY);
+  const speed_t speed = Speed(baud);
+  return speed != B0 && cfsetspeed(settings, speed) == 0;
+}
+
+int Left(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<Ms>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace
+
+CComPort::~CComPort() { Close(); }
+
+bool CComPort::Open(int port, int baud, char parity, int data_bits, int stop_bits) {
+  Close();
+  const std::string path = DevicePath(port);
+  if (path.empty()) return false;
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  // Held by another program: refuse, as a port opened without sharing does.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+    close(fd);
+    return false;
+  }
+  handle_ = fd;
+  read_constant_ms_ = 50;
+
+  termios settings{};
+  if (tcgetattr(fd, &settings) != 0) {
+    ReportError("GetCommState()");
+  } else if (!Apply(&settings, baud, parity, data_bits, stop_bits)) {
+    ReportError("BuildCommDCB()");
+  } else if (tcsetattr(fd, TCSANOW, &settings) != 0) {
+    ReportError("SetCommState()");
+  }
+  tcflush(fd, TCIFLUSH);
+  return true;
+}
+
+bool CComPort::SetReadTimeout(unsigned constant_ms) {
+  read_constant_ms_ = constant_ms;
+  return handle_ != -1;
+}
+
+void CComPort::Reconfigure(int baud, char parity, int data_bits, int stop_bits) {
+  const int fd = static_cast<int>(handle_);
+  termios settings{};
+  if (handle_ == -1 || tcgetattr(fd, &settings) != 0) return;
+  if (!Apply(&settings, baud, parity, data_bits, stop_bits)) {
+    ReportError("BuildCommDCB()");
+    return;
+  }
+  if (tcsetattr(fd, TCSANOW, &settings) != 0) ReportError("SetCommState()");
+}
+
+bool CComPort::Read(unsigned char* buffer, size_t count) {
+  if (handle_ == -1) return false;
+  const int fd = static_cast<int>(handle_);
+  const Clock::time_point end =
+      Clock::now() + kPerByte * static_cast<int>(count) + Ms(read_constant_ms_);
+  size_t got = 0;
+  Clock::time_point last_byte;
+  while (got < count) {
+    Clock::time_point deadline = end;
+    if (got > 0) deadline = std::min(deadline, last_byte + kInterval);
+    pollfd p{fd, POLLIN, 0};
+    const int ready = poll(&p, 1, Left(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return false;
+    if (ready == 0) break;  // a time-out: what has arrived is the answer
+    const ssize_t n = read(fd, buffer + got, count - got);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (n < 0) return false;
+    if (n == 0) {  // nothing to read although poll said so (the line hung up): wait it out
+      std::this_thread::sleep_for(Ms(Left(deadline)));
+      break;
+    }
+    got += static_cast<size_t>(n);
+    last_byte = Clock::now();
+  }
+  return true;
+}
+
+void CComPort::Write(const unsigned char* buffer, size_t count) {
+  if (handle_ == -1) return;
+  const int fd = static_cast<int>(handle_);
+  // Whatever arrived before this request is dropped before it goes out, not after: a board
+  // answers as soon as the request has crossed the line, and a purge after the write would
+  // race that answer.
+  tcflush(fd, TCIFLUSH);
+  const Clock::time_point end =
+      Clock::now() + kWritePerByte * static_cast<int>(count) + kWriteConstant;
+  size_t done = 0;
+  while (done < count) {
+    pollfd p{fd, POLLOUT, 0};
+    const int ready = poll(&p, 1, Left(end));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    const ssize_t n = write(fd, buffer + done, count - done);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  tcdrain(fd);
+}
+
+// Every write is drained before it returns, so a purge has only the receive side to empty;
+// flushing the output as well would, on a pseudo-terminal, throw away bytes that the other
+// end has not read yet.
+void CComPort::Purge() {
+  if (handle_ != -1) tcflush(static_cast<int>(handle_), TCIFLUSH);
+}
+
+void CComPort::SetRts(bool asserted) {
+  int bits = TIOCM_RTS;
+  if (handle_ != -1) ioctl(static_cast<int>(handle_), asserted ? TIOCMBIS : TIOCMBIC, &bits);
+}
+
+void CComPort::SetDtr(bool asserted) {
+  int bits = TIOCM_DTR;
+  if (handle_ != -1) ioctl(static_cast<int>(handle_), asserted ? TIOCMBIS : TIOCMBIC, &bits);
+}
+
+void CComPort::Close() {
+  if (handle_ == -1) return;
+  close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
+bool CComPort::IsOpen() const { return handle_ != -1; }
+
+void PumpWait(CProgressDlg* window, unsigned ms) {
+  const Clock::time_point end = Clock::now() + Ms(ms);
+  while (window->PumpOne()) {  // what is pending is handled even by the shortest wait
+  }
+  while (Clock::now() < end) {
+    if (!window->PumpOne()) std::this_thread::sleep_for(std::min<Ms>(Ms(1), Ms(Left(end))));
+  }
+}

@@ -1,0 +1,169 @@
+// The serial port on Linux over a pseudo-terminal: the ports/COM<n> link, exclusive opens,
+// the read time-outs, the purge after a write. What a pty cannot show (RTS and DTR, parity)
+// is left to the real line.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/host.h"
+#include "platform/serial.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long Ms(Clock::duration d) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+
+// A pty whose slave is port n of this program's tool folder.
+class PtyPort {
+ public:
+  explicit PtyPort(int n) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master_);
+    unlockpt(master_);
+    const std::string folder = host::ToolFolder() + "ports";
+    fs::create_directories(folder);
+    link_ = folder + "/COM" + std::to_string(n);
+    fs::remove(link_);
+    fs::create_symlink(ptsname(master_), link_);
+    // Held open by us, as a simulator does, so the master never sees a hang-up.
+    keep_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+  }
+  ~PtyPort() {
+    fs::remove(link_);
+    close(keep_);
+    close(master_);
+  }
+  void Send(const std::string& bytes) const {
+    EXPECT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  std::string Receive() const {
+    std::string got;
+    char chunk[256];
+    for (;;) {
+      fd_set set;
+      FD_ZERO(&set);
+      FD_SET(master_, &set);
+      timeval wait{0, 100000};
+      if (select(master_ + 1, &set, nullptr, nullptr, &wait) <= 0) break;
+      const ssize_t n = read(master_, chunk, sizeof chunk);
+      if (n <= 0) break;
+      got.append(chunk, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  const std::string& link() const { return link_; }
+
+ private:
+  int master_ = -1;
+  int keep_ = -1;
+  std::string link_;
+};
+
+TEST(ComPort, OpensThroughTheLinkExclusively) {
+  PtyPort pty(12);
+  CComPort port, second;
+  EXPECT_TRUE(port.Open(12, 2400, 'E', 8, 1));
+  EXPECT_TRUE(port.reported_errors().empty());
+  EXPECT_FALSE(second.Open(12, 2400, 'E', 8, 1));  // taken by the first
+  port.Close();
+  port.Close();  // twice does no harm
+  EXPECT_TRUE(second.Open(12, 115200, 'E', 8, 1));
+  second.Close();
+  // Another program holding the device.
+  const int other = open(pty.link().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_FALSE(port.Open(12, 2400, 'E', 8, 1));
+  EXPECT_FALSE(port.IsOpen());
+  close(other);
+  // A link that leads nowhere, and a port without link or device.
+  fs::remove(pty.link());
+  fs::create_symlink("/nonexistent/tty", pty.link());
+  EXPECT_FALSE(port.Open(12, 2400, 'E', 8, 1));
+  EXPECT_FALSE(port.Open(0, 2400, 'E', 8, 1));
+}
+
+TEST(ComPort, ReadsReturnAsTheTimeOutsSay) {
+  PtyPort pty(7);
+  CComPort port;
+  ASSERT_TRUE(port.Open(7, 2400, 'E', 8, 1));
+  unsigned char buffer[64] = {};
+
+  // Nothing arrives: 50 ms a byte plus the constant.
+  for (unsigned constant : {50u, 100u}) {
+    port.SetReadTimeout(constant);
+    const auto start = Clock::now();
+    EXPECT_TRUE(port.Read(buffer, 1));
+    const long took = Ms(Clock::now() - start);
+    EXPECT_GE(took, 50 + static_cast<long>(constant) - 5);
+    EXPECT_LE(took, 50 + static_cast<long>(constant) + 40);
+    EXPECT_EQ(buffer[0], 0);
+  }
+
+  // All that was asked for has arrived: at once.
+  port.SetReadTimeout(1000);
+  pty.Send("abcd");
+  auto start = Clock::now();
+  EXPECT_TRUE(port.Read(buffer, 4));
+  EXPECT_LT(Ms(Clock::now() - start), 40);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 4), "abcd");
+
+  // Fewer arrive: 50 ms after the last byte, well before the total.
+  std::memset(buffer, 0, sizeof buffer);
+  pty.Send("xy");
+  start = Clock::now();
+  EXPECT_TRUE(port.Read(buffer, 40));
+  const long took = Ms(Clock::now() - start);
+  EXPECT_GE(took, 45);
+  EXPECT_LE(took, 150);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer)), "xy");
+}
+
+TEST(ComPort, WriteDropsWhatCameBeforeAndKeepsTheAnswer) {
+  PtyPort pty(3);
+  CComPort port;
+  ASSERT_TRUE(port.Open(3, 2400, 'E', 8, 1));
+  pty.Send("stale");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const unsigned char frame[] = {0x46, 0xB9, 0x6A, 0x16};
+  port.Write(frame, sizeof frame);
+  EXPECT_EQ(pty.Receive(), std::string("\x46\xB9\x6A\x16"));
+  port.SetReadTimeout(0);
+  unsigned char buffer[8] = {};
+  port.Read(buffer, 5);
+  EXPECT_EQ(buffer[0], 0);  // the bytes that arrived before the write are gone
+  // An answer that comes at once after the write is kept.
+  port.Write(frame, sizeof frame);
+  pty.Send("A");
+  port.SetReadTimeout(100);
+  port.Read(buffer, 1);
+  EXPECT_EQ(buffer[0], 'A');
+  buffer[0] = 0;
+  // Purge drops what has arrived since.
+  pty.Send("later");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  port.Purge();
+  port.Read(buffer, 5);
+  EXPECT_EQ(buffer[0], 0);
+  // RTS and DTR: a pty has none; the calls must not disturb the line.
+  port.SetRts(true);
+  port.SetDtr(false);
+  port.Reconfigure(115200, 'E', 8, 1);
+  pty.Send("k");
+  port.Read(buffer, 1);
+  EXPECT_EQ(buffer[0], 'k');
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The progress window's contract on both platforms: the start-up hook runs first, timers fire
+// until stopped, a timer fires nested inside a handler that pumps, the quit request ends the
+// loop once the handler returns. On Windows also the controls of template 102 and the
+// common-controls set-up, which Wine does not need but real Windows does: the test replaces
+// InitCommonControlsEx with a recording fake and checks it ran before the window existed.
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include "platform/window_win32.h"
+#endif
+
+namespace {
+
+constexpr WindowSpec kSpec{"window test", 1001, 1000, true};
+
+#ifdef _WIN32
+int g_init_calls = 0;
+DWORD g_init_classes = 0;
+bool g_window_existed_at_init = true;
+BOOL WINAPI RecordInitCommonControls(const INITCOMMONCONTROLSEX* controls) {
+  ++g_init_calls;
+  g_init_classes = controls->dwICC;
+  g_window_existed_at_init = FindWindowW(nullptr, L"window test") != nullptr;
+  return InitCommonControlsEx(controls);
+}
+
+std::wstring ControlText(HWND window, int id) {
+  wchar_t text[256] = {};
+  GetDlgItemTextW(window, id, text, 256);
+  return text;
+}
+#endif
+
+class Recorder : public CProgressDlg {
+ public:
+  Recorder() : CProgressDlg(kSpec) {}
+  std::vector<std::string> events;
+  std::chrono::steady_clock::time_point started;
+
+ protected:
+  void OnInitDialog() override {
+    events.push_back("init");
+    SetProgressRange();
+    SetStatus("\xB1\xE0\xD2\xEB\xD6\xD0...");  // 编译中...
+    SetProgress(40);
+    started = std::chrono::steady_clock::now();
+    StartTimer(1, 30);
+  }
+
+  void OnTimer(int id) override {
+    events.push_back("timer " + std::to_string(id));
+    if (id == 2) {
+      StopTimer(2);
+      return;
+    }
+    if (id != 1) return;
+    if (++ticks_ < 3) return;  // a timer repeats until it is stopped
+    StopTimer(1);
+#ifdef _WIN32
+    HWND window = FindWindowW(nullptr, L"window test");
+    EXPECT_NE(window, nullptr);
+    EXPECT_EQ(ControlText(window, 1001), L"\u7F16\u8BD1\u4E2D...");
+    EXPECT_EQ(SendDlgItemMessageW(window, 1000, PBM_GETPOS, 0, 0), 40);
+    PBRANGE range{};
+    SendDlgItemMessageW(window, 1000, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+    EXPECT_EQ(range.iLow, 0);
+    EXPECT_EQ(range.iHigh, 100);
+    SetProgress(150);
+    EXPECT_EQ(SendDlgItemMessageW(window, 1000, PBM_GETPOS, 0, 0), 100);  // a full bar
+    // The About item on the system menu: command 16, the text of string 101.
+    HMENU menu = GetSystemMenu(window, FALSE);
+    const int items = GetMenuItemCount(menu);
+    EXPECT_EQ(GetMenuItemID(menu, items - 1), 16u);
+    EXPECT_EQ(GetMenuState(menu, static_cast<UINT>(items - 2), MF_BYPOSITION) & MF_SEPARATOR,
+              static_cast<UINT>(MF_SEPARATOR));
+    wchar_t item[128] = {};
+    GetMenuStringW(menu, static_cast<UINT>(items - 1), item, 128, MF_BYPOSITION);
+    EXPECT_EQ(std::wstring(item), L"\u5173\u4E8E window test(&A)...");
+    EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_SMALL, 0), 0);
+#endif
+    // A timer that comes due while this handler waits and pumps runs nested in it.
+    StartTimer(2, 20);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) PumpOne();
+    events.push_back("quit");
+    Quit();
+    events.push_back("after quit");  // the loop ends only when the handler has returned
+  }
+
+ private:
+  int ticks_ = 0;
+};
+
+TEST(ProgressDlg, HooksTimersNestingAndQuit) {
+#ifdef _WIN32
+  g_init_common_controls = RecordInitCommonControls;
+#endif
+  Recorder window;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(window.DoModal(), 0);
+  EXPECT_EQ(window.events, (std::vector<std::string>{"init", "timer 1", "timer 1", "timer 1",
+                                                     "timer 2", "quit", "after quit"}));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
+#ifdef _WIN32
+  EXPECT_EQ(g_init_calls, 1);
+  EXPECT_EQ(g_init_classes & ICC_PROGRESS_CLASS, static_cast<DWORD>(ICC_PROGRESS_CLASS));
+  EXPECT_FALSE(g_window_existed_at_init);
+  EXPECT_EQ(FindWindowW(nullptr, L"window test"), nullptr);  // destroyed with its loop
+#endif
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// Windows side of the progress window: a modeless dialog from template 102 run by a loop of
+// our own until the quit request or until the window is closed, like a framework's modal
+// dialog that is the application's main window.
+#include "platform/window_win32.h"
+
+#include "platform/host.h"
+#include "platform/internal.h"
+#include "platform/win32_text.h"
+#include "platform/window.h"
+
+BOOL(WINAPI* g_init_common_controls)(const INITCOMMONCONTROLSEX*) = InitCommonControlsEx;
+
+namespace {
+
+constexpr int kWindowTemplate = 102;
+constexpr int kAboutTemplate = 100;
+constexpr int kIcon = 128;
+constexpr int kAboutItemText = 101;
+constexpr UINT kAboutCommand = 16;
+
+INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wparam, LPARAM) {
+  if (message == WM_INITDIALOG) return TRUE;
+  if (message == WM_COMMAND && (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL)) {
+    EndDialog(box, LOWORD(wparam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+struct CProgressDlg::Window {
+  CProgressDlg* owner = nullptr;
+  HWND hwnd = nullptr;
+  HICON icon = nullptr;
+
+  static INT_PTR CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_INITDIALOG) {
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, lparam);
+      Window* w = reinterpret_cast<Window*>(lparam);
+      w->hwnd = hwnd;
+      w->SetUp();
+      w->owner->OnInitDialog();
+      return TRUE;
+    }
+    Window* w = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!w) return FALSE;
+    switch (message) {
+      case WM_TIMER:
+        w->owner->OnTimer(static_cast<int>(wparam));
+        return TRUE;
+      case WM_SYSCOMMAND:
+        if (w->owner->spec_.about_box && (wparam & 0xFFF0) == kAboutCommand) {
+          DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kAboutTemplate), hwnd,
+                          AboutProc, 0);
+          return TRUE;
+        }
+        return FALSE;
+      case WM_PAINT:
+        if (!IsIconic(hwnd)) return FALSE;
+        w->PaintIcon();
+        return TRUE;
+      case WM_QUERYDRAGICON:
+        return reinterpret_cast<INT_PTR>(w->icon);
+      case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return TRUE;
+      case WM_DESTROY:
+        w->hwnd = nullptr;
+        return TRUE;
+    }
+    return FALSE;
+  }
+
+  // The About item on the system menu (a tool with an About box, string 101 not empty), and
+  // the icon as the window's big and small icon.
+  void SetUp() {
+    if (owner->spec_.about_box) {
+      HMENU menu = GetSystemMenu(hwnd, FALSE);
+      wchar_t text[256] = {};
+      if (menu && LoadStringW(GetModuleHandleW(nullptr), kAboutItemText, text, 256) > 0 &&
+          text[0]) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, kAboutCommand, text);
+      }
+    }
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  }
+
+  // Minimised: the icon centred in the client area.
+  void PaintIcon() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(hwnd, &paint);
+    SendMessageW(hwnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
+    DrawIcon(dc, x, y, icon);
+    EndPaint(hwnd, &paint);
+  }
+};
+
+CProgressDlg::CProgressDlg(const WindowSpec& spec) : spec_(spec), window_(new Window) {
+  window_->owner = this;
+  window_->icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIcon));
+}
+
+CProgressDlg::~CProgressDlg() {
+  if (window_->hwnd) DestroyWindow(window_->hwnd);
+}
+
+int CProgressDlg::DoModal() {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
+  g_init_common_controls(&controls);
+  HWND hwnd = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kWindowTemplate),
+                                 nullptr, Window::Proc, reinterpret_cast<LPARAM>(window_.get()));
+  if (!hwnd) return 0;
+  MSG message;
+  while (window_->hwnd && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (!IsDialogMessageW(window_->hwnd, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  if (window_->hwnd) DestroyWindow(window_->hwnd);
+  return 0;
+}
+
+void CProgressDlg::SetStatus(const std::string& text) {
+  if (window_->hwnd) SetDlgItemTextW(window_->hwnd, spec_.status_id, WideFrom(text).c_str());
+}
+
+void CProgressDlg::SetProgressRange() {
+  if (window_->hwnd)
+    SendDlgItemMessageW(window_->hwnd, spec_.progress_id, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+}
+
+void CProgressDlg::SetProgress(int position) {
+  if (window_->hwnd)
+    SendDlgItemMessageW(window_->hwnd, spec_.progress_id, PBM_SETPOS, static_cast<WPARAM>(position),
+                        0);
+}
+
+void CProgressDlg::StartTimer(int id, unsigned period_ms) {
+  if (window_->hwnd) SetTimer(window_->hwnd, static_cast<UINT_PTR>(id), period_ms, nullptr);
+}
+
+void CProgressDlg::StopTimer(int id) {
+  if (window_->hwnd) KillTimer(window_->hwnd, static_cast<UINT_PTR>(id));
+}
+
+void CProgressDlg::ShowMessage(const std::string& text) {
+  if (host::LogMessageBox(spec_.tool_name, host::GbkToUtf8(text))) return;
+  MessageBoxW(window_->hwnd, WideFrom(text).c_str(), WideFrom(spec_.tool_name).c_str(), MB_OK);
+}
+
+void CProgressDlg::ShowCapture(const std::string& text) {
+  if (host::LogMessageBox(spec_.tool_name, host::ConsoleToUtf8(text))) return;
+  MessageBoxW(window_->hwnd, WideFrom(text, CP_ACP).c_str(), WideFrom(spec_.tool_name).c_str(),
+              MB_OK);
+}
+
+void CProgressDlg::Quit() { PostQuitMessage(0); }
+
+bool CProgressDlg::PumpOne() {
+  MSG message;
+  if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (message.message == WM_QUIT) {
+    // The quit request belongs to the modal loop: leave it for that loop.
+    PostQuitMessage(static_cast<int>(message.wParam));
+    return false;
+  }
+  if (!window_->hwnd || !IsDialogMessageW(window_->hwnd, &message)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return true;
+}
