@@ -66,9 +66,4 @@ class CComPort : public SerialLine {
   unsigned read_constant_ms_ = 50;
 };
 
-class CProgressDlg;
-
-// Waits the time while the window handles its messages (timers fire inside), then returns.
-void PumpWait(CProgressDlg* window, unsigned ms);
-
 #endif  // LUMO_PLATFORM_SERIAL_H_

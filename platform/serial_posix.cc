@@ -18,7 +18,6 @@
 
 #include "platform/host.h"
 #include "platform/serial.h"
-#include "platform/window.h"
 
 namespace {
 
@@ -208,12 +207,3 @@ void CComPort::Close() {
 }
 
 bool CComPort::IsOpen() const { return handle_ != -1; }
-
-void PumpWait(CProgressDlg* window, unsigned ms) {
-  const Clock::time_point end = Clock::now() + Ms(ms);
-  while (window->PumpOne()) {  // what is pending is handled even by the shortest wait
-  }
-  while (Clock::now() < end) {
-    if (!window->PumpOne()) std::this_thread::sleep_for(std::min<Ms>(Ms(1), Ms(Left(end))));
-  }
-}

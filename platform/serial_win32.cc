@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "platform/serial.h"
-#include "platform/window.h"
 
 namespace {
 
@@ -104,20 +103,3 @@ void CComPort::Close() {
 }
 
 bool CComPort::IsOpen() const { return handle_ != -1; }
-
-void PumpWait(CProgressDlg* window, unsigned ms) {
-  // Sleeps in the message wait rather than polling: the window's messages, timers among them,
-  // are handled as they come, and the processor stays free meanwhile.
-  const ULONGLONG deadline = GetTickCount64() + ms;
-  while (window->PumpOne()) {  // what is pending is handled even by the shortest wait
-  }
-  for (;;) {
-    const ULONGLONG now = GetTickCount64();
-    if (now >= deadline) break;
-    const DWORD left = static_cast<DWORD>(deadline - now);
-    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT) == WAIT_TIMEOUT) break;
-    if (!window->PumpOne()) Sleep(1);  // only the quit request is pending: it stays for the loop
-    while (window->PumpOne()) {
-    }
-  }
-}

@@ -5,9 +5,9 @@
 // Windows: a dialog from the tool's resource template 102 (icon 128, and for a tool with an
 // About box template 100 and string 101). Linux: the same over the terminal, the status
 // line and the bar redrawn in place on a terminal, one line per change otherwise.
-// One implementation per platform (progress_dlg_win32.cc, progress_dlg_posix.cc).
-#ifndef LUMO_SHARED_PROGRESS_DLG_H_
-#define LUMO_SHARED_PROGRESS_DLG_H_
+// One implementation per platform (window_win32.cc, window_posix.cc).
+#ifndef LUMO_PLATFORM_WINDOW_H_
+#define LUMO_PLATFORM_WINDOW_H_
 
 #include <memory>
 #include <string>
@@ -49,6 +49,10 @@ class CProgressDlg {
   // Ends the modal loop once the running handler has returned.
   void Quit();
 
+  // Waits the time while the window handles its messages (timers fire inside, nested in the
+  // caller), then returns.
+  void PumpWait(unsigned ms);
+
   // Handles at most one pending message (a due timer, a repaint): handlers may run nested
   // inside the caller. True when something was handled.
   bool PumpOne();
@@ -64,4 +68,4 @@ class CProgressDlg {
   std::unique_ptr<Window> window_;
 };
 
-#endif  // LUMO_SHARED_PROGRESS_DLG_H_
+#endif  // LUMO_PLATFORM_WINDOW_H_

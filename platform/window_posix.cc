@@ -162,3 +162,14 @@ bool CProgressDlg::PumpOne() {
   OnTimer(id);
   return true;
 }
+
+void CProgressDlg::PumpWait(unsigned ms) {
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+  while (PumpOne()) {  // what is pending is handled even by the shortest wait
+  }
+  for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+    if (!PumpOne())
+      std::this_thread::sleep_for(
+          std::min<Clock::duration>(std::chrono::milliseconds(1), end - now));
+  }
+}

@@ -178,3 +178,20 @@ bool CProgressDlg::PumpOne() {
   }
   return true;
 }
+
+void CProgressDlg::PumpWait(unsigned ms) {
+  // Sleeps in the message wait rather than polling: the window's messages, timers among them,
+  // are handled as they come, and the processor stays free meanwhile.
+  const ULONGLONG deadline = GetTickCount64() + ms;
+  while (PumpOne()) {  // what is pending is handled even by the shortest wait
+  }
+  for (;;) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) break;
+    const DWORD left = static_cast<DWORD>(deadline - now);
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT) == WAIT_TIMEOUT) break;
+    if (!PumpOne()) Sleep(1);  // only the quit request is pending: it stays for the loop
+    while (PumpOne()) {
+    }
+  }
+}

@@ -29,7 +29,7 @@ class WindowLink : public DownloadWindow {
   void ShowMessage(const std::string& text) override { window_->ShowMessage(text); }
   void StartWatchdog(unsigned ms) override { window_->StartTimer(kWatchdogTimer, ms); }
   void StopWatchdog() override { window_->StopTimer(kWatchdogTimer); }
-  void PumpWait(unsigned ms) override { ::PumpWait(window_, ms); }
+  void PumpWait(unsigned ms) override { window_->PumpWait(ms); }
   void HandlePending() override {
     while (window_->PumpOne()) {
     }
