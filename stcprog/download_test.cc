@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "stcprog/stc_texts.h"
+#include "tests/support/stc_chip.h"
 #include "tests/support/test_util.h"
 
 namespace {
@@ -118,18 +119,13 @@ class ScriptedLine : public SerialLine {
   }
 
   void Answer(const Bytes& request) {
-    if (request.size() == 1 && request[0] == 0x7F) {
-      if (++sync_bytes >= answer_after) {
-        Bytes announce(60, 0x11);
-        announce[0] = 0x46;
-        Reply(0x7F, announce);
-      }
+    if (request.size() == 1 && request[0] == stc_chip::kSync) {
+      if (++sync_bytes >= answer_after) Reply(stc_chip::kSync, stc_chip::Announcement());
       return;
     }
-    ASSERT_GE(request.size(), 8u);
-    const int command = request[5];
-    Bytes reply = {0x46, 0xB9, 0x68, 0x00, 0x0A, static_cast<unsigned char>(command)};
-    reply.resize(command == 0x03 ? 17 : command == 0x05 ? 16 : 8, 0x01);
+    const int command = stc_chip::CommandOf(request);
+    ASSERT_GE(command, 0) << "a write that is neither a sync byte nor a request";
+    const Bytes reply = stc_chip::Reply(static_cast<unsigned char>(command));
     if (command == 0x02 || command == 0x22) {
       if (silent_after_blocks >= 0 && blocks >= silent_after_blocks) return;
       ++blocks;

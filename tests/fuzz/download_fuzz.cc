@@ -41,6 +41,7 @@
 #include "fuzz_util.h"
 #include "stcprog/download.h"
 #include "stcprog/stc_texts.h"
+#include "tests/support/stc_chip.h"
 
 namespace {
 
@@ -192,18 +193,16 @@ class ScriptedLine : public SerialLine {
  private:
   Micros ByteTime() const { return 11 * 1000000LL / baud_; }
 
-  // The chip's answers: its announcement to a sync byte, and a reply frame that repeats the
-  // command to a request (17 bytes for the erase, 16 for the baud confirmation, 8 else).
+  // The chip's answers: a well-behaved chip's, whatever the script lets arrive of them.
   void Answer(const Bytes& request) {
     if (request.size() == 1) {
-      pending_.assign(60, 0x11);
-      pending_[0] = 0x46;
+      const Bytes announcement = stc_chip::Announcement();
+      pending_.assign(announcement.begin(), announcement.end());
       return;
     }
-    if (request.size() < 8) return;
-    const unsigned char command = request[5];
-    Bytes reply = {0x46, 0xB9, 0x68, 0x00, 0x0A, command};
-    reply.resize(command == 0x03 ? 17 : command == 0x05 ? 16 : 8, 0x01);
+    const int command = stc_chip::CommandOf(request);
+    if (command < 0) return;
+    const Bytes reply = stc_chip::Reply(static_cast<unsigned char>(command));
     pending_.assign(reply.begin(), reply.end());
   }
 
