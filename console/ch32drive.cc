@@ -9,6 +9,7 @@
 #include "console/tools.h"
 #include "platform/host.h"
 
+namespace console {
 namespace {
 
 // Fills the image up with zeros to the board's minimum. Returns the size before the fill,
@@ -32,16 +33,15 @@ long FillUp(const std::string& image) {
 
 }  // namespace
 
-int main() {
+int Ch32Drive() {
   // Taken first: a drive attached after this moment is not seen by the run.
   const std::vector<std::string> drives = host::DriveRoots();
 
   StepRunner runner;
   const BuildResult result = RunBuild(kCh32DriveTool, &runner);
-  if (!result.begun) return 1;
   const std::string image = PathOf(kCh32DriveTool.image, result.values);
   if (!result.built) {
-    host::PrintRawLine(runner.FailureReport(kReportCapacity));
+    host::PrintRawLine(result.report);
     // Only an image that this run built goes to a drive; a failed step may have left one.
     host::RemoveFile(image);
   }
@@ -74,3 +74,7 @@ int main() {
   if (!found) host::PrintFixedLine(kNoHardware);
   return 0;
 }
+
+}  // namespace console
+
+int main() { return console::Ch32Drive(); }

@@ -4,15 +4,20 @@
 #include "console/tools.h"
 #include "platform/host.h"
 
-int main() {
+namespace console {
+
+int Ch32Hex() {
   StepRunner runner;
   const BuildResult result = RunBuild(kCh32HexTool, &runner);
-  if (!result.begun) return 1;
   if (result.built) {
     host::ShowMessageBox(kNoticeCaption, kHexOnDesktop);
   } else {
-    host::PrintRawLine(runner.FailureReport(kReportCapacity));
+    host::PrintRawLine(result.report);
   }
   // The host learns the outcome from the notice and the file, never from the status.
   return 1;
 }
+
+}  // namespace console
+
+int main() { return console::Ch32Hex(); }

@@ -6,16 +6,21 @@
 #include "platform/host.h"
 #include "platform/process.h"
 
-int main() {
+namespace console {
+
+int Ch57Build() {
   StepRunner runner;
   const BuildResult result = RunBuild(kCh57BuildTool, &runner);
-  if (!result.begun) return 1;
   if (result.built) {
     host::PrintFixedLine(kPressDownloadKey);
     process::StartHidden(kIspProgram);
   } else {
-    host::PrintRawLine(runner.FailureReport(kReportCapacity));
+    host::PrintRawLine(result.report);
   }
   // The host learns the outcome from the console and the image, never from the status.
   return 1;
 }
+
+}  // namespace console
+
+int main() { return console::Ch57Build(); }

@@ -3,6 +3,8 @@
 #ifndef LUMO_CONSOLE_CONSOLE_TEXTS_H_
 #define LUMO_CONSOLE_CONSOLE_TEXTS_H_
 
+namespace console {
+
 // ch32hex: the success notice and its caption.
 inline constexpr char kNoticeCaption[] = "提示";
 inline constexpr char kHexOnDesktop[] = "编译成功 生成main.hex在桌面";
@@ -17,5 +19,7 @@ inline constexpr char kCopyRefused[] = "无法把 download.bin 写入 %s（磁�
 // ch57build: the success line, before the ISP program starts.
 inline constexpr char kPressDownloadKey[] =
     "编译成功，生成downoad.bin在LumoBlock的ch57x中.请按开发板上下载键";
+
+}  // namespace console
 
 #endif  // LUMO_CONSOLE_CONSOLE_TEXTS_H_

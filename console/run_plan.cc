@@ -1,39 +1,60 @@
 #include "console/run_plan.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "core/build_steps.h"
 #include "platform/host.h"
+
+namespace console {
 
 namespace {
 
-const std::string& RootValue(Root root, const RunValues& values) {
-  static const std::string none;
-  switch (root) {
-    case Root::kTool:
-      return values.tool_folder;
-    case Root::kDesktop:
-      return values.desktop_folder;
-    case Root::kNone:
-      break;
-  }
-  return none;
+using Span = std::pair<size_t, size_t>;
+
+bool Holds(const RunValues& values, const std::string& word) {
+  return std::find(values.words.begin(), values.words.end(), word) != values.words.end();
 }
 
-bool Applies(When when, const RunValues& values) {
-  switch (when) {
-    case When::kAlways:
-      return true;
-    case When::kWord0:
-      return values.word[0];
-    case When::kNoWord0:
-      return !values.word[0];
-    case When::kWord1:
-      return values.word[1];
-    case When::kNoWord1:
-      return !values.word[1];
+// The end of the braces that open at text[open], nested ones skipped.
+size_t Closing(const std::string& text, size_t open) {
+  int depth = 0;
+  for (size_t i = open; i < text.size(); ++i) {
+    if (text[i] == '{') ++depth;
+    if (text[i] == '}' && --depth == 0) return i;
   }
-  return false;
+  return text.size();
+}
+
+// Expands the template onto line; the spans of folder values with a blank go to blanked.
+void Expand(const std::string& text, const RunValues& values, std::string* line,
+            std::vector<Span>* blanked) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '{') {
+      *line += text[i];
+      continue;
+    }
+    const size_t close = Closing(text, i);
+    const std::string inner = text.substr(i + 1, close - i - 1);
+    i = close;
+    const size_t question = inner.find('?');
+    if (question != std::string::npos) {
+      const std::string choices = inner.substr(question + 1);
+      const size_t bar = choices.find('|');
+      const bool held = Holds(values, inner.substr(0, question));
+      const std::string chosen =
+          held ? choices.substr(0, bar) : (bar == std::string::npos ? "" : choices.substr(bar + 1));
+      Expand(chosen, values, line, blanked);
+      continue;
+    }
+    const std::string& value = inner == "T"   ? values.tool_folder
+                               : inner == "D" ? values.desktop_folder
+                                              : values.user_program;
+    if (inner != "P" && value.find(' ') != std::string::npos)
+      blanked->emplace_back(line->size(), line->size() + value.size());
+    *line += value;
+  }
 }
 
 // Quotes text as one argument by the Windows rules: backslashes that end it are doubled, so
@@ -46,26 +67,21 @@ std::string Quoted(const std::string& argument) {
 
 }  // namespace
 
-std::string PathOf(const Piece& piece, const RunValues& values) {
-  return RootValue(piece.root, values) + piece.folder + piece.text;
+std::string PathOf(const std::string& path, const RunValues& values) {
+  std::string line;
+  std::vector<Span> blanked;
+  Expand(path, values, &line, &blanked);
+  return line;
 }
 
-std::string JoinCommand(Pieces pieces, const RunValues& values) {
+std::string JoinCommand(const std::string& command, const RunValues& values) {
   std::string line;
-  std::vector<std::pair<size_t, size_t>> blanked;  // root values with a blank, as spans
-  for (const Piece* p = pieces.begin; p != pieces.end; ++p) {
-    if (!Applies(p->when, values)) continue;
-    const std::string& root = RootValue(p->root, values);
-    if (root.find(' ') != std::string::npos)
-      blanked.emplace_back(line.size(), line.size() + root.size());
-    line += root;
-    line += p->folder;
-    line += p->text;
-  }
+  std::vector<Span> blanked;
+  Expand(command, values, &line, &blanked);
   if (blanked.empty()) return line;
 
   // Each such value widened to the argument around it, up to the blanks that bound it.
-  std::vector<std::pair<size_t, size_t>> arguments;
+  std::vector<Span> arguments;
   for (auto [begin, end] : blanked) {
     while (begin > 0 && line[begin - 1] != ' ') --begin;
     while (end < line.size() && line[end] != ' ') ++end;
@@ -91,40 +107,35 @@ BuildResult RunBuild(const ConsoleTool& tool, StepRunner* runner) {
   RunValues& values = result.values;
   values.tool_folder = host::ToolFolder();
   if (tool.uses_desktop) values.desktop_folder = host::DesktopFolder();
+  values.user_program = tool.profile->user_program;
 
   // A word counts when it occurs after the very first character of the program.
   const PreparedProgram prepared =
-      PrepareUserProgram(*tool.profile, PathOf(tool.user_program, values));
-  for (int i = 0; i < 2; ++i) values.word[i] = prepared.feature_positions[i] > 0;
+      PrepareUserProgram(*tool.profile, values.tool_folder + values.user_program);
+  for (size_t i = 0; i < prepared.feature_positions.size(); ++i)
+    if (prepared.feature_positions[i] > 0) values.words.push_back(tool.profile->feature_words[i]);
 
-  if (!runner->Begin()) return result;
-  result.begun = true;
-
-  for (const Piece* p = tool.stale_outputs.begin; p != tool.stale_outputs.end; ++p)
-    host::RemoveFile(PathOf(*p, values));
+  runner->Begin();
+  for (const std::string& stale : tool.stale_outputs) host::RemoveFile(PathOf(stale, values));
   if (MustNotBuild(prepared)) {
     runner->ReportProblem(host::ConsoleText(NotPreparedText(*tool.profile, prepared)));
+    result.report = runner->FailureReport(kReportCapacity);
     return result;
   }
 
-  // The link step runs after a failed compile as well: its complaint follows the compiler's
-  // in the report. A step whose program failed has failed whatever file it left.
-  const StepOutcome compile = runner->Run(JoinCommand(tool.compile, values), kCompileLimitMs);
-  const std::string link_line = JoinCommand(tool.link, values);
-  const StepOutcome link = runner->Run(link_line, kLinkLimitMs);
-  if (compile.Failed() || link.Failed()) return result;
-  const std::string linked = PathOf(tool.linked_image, values);
-  if (!host::FileExists(linked)) {
-    runner->OutputMissing(link_line, linked);
+  const build::Result built = build::RunSteps(
+      runner, {{JoinCommand(tool.compile, values), kCompileLimitMs, "", false, kReportCapacity},
+               {JoinCommand(tool.link, values), kLinkLimitMs, PathOf(tool.linked_image, values),
+                true, kReportCapacity},
+               {JoinCommand(tool.convert, values), kConvertLimitMs, PathOf(tool.image, values),
+                true, kReportCapacity}});
+  if (!built.built) {
+    result.report = built.report;
     return result;
   }
-
-  if (!runner->RunAndCheck(JoinCommand(tool.convert, values), kConvertLimitMs,
-                           PathOf(tool.image, values)))
-    return result;
-
-  for (const Piece* p = tool.intermediates.begin; p != tool.intermediates.end; ++p)
-    host::RemoveFile(PathOf(*p, values));
+  for (const std::string& file : tool.intermediates) host::RemoveFile(PathOf(file, values));
   result.built = true;
   return result;
 }
+
+}  // namespace console

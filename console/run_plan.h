@@ -4,68 +4,44 @@
 #ifndef LUMO_CONSOLE_RUN_PLAN_H_
 #define LUMO_CONSOLE_RUN_PLAN_H_
 
-#include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/prepare.h"
 #include "core/step_runner.h"
 
-// The folder a piece of a path or a command line begins with.
-enum class Root { kNone, kTool, kDesktop };
+namespace console {
 
-// When a piece belongs to its command line: always, or by a feature word of the profile
-// being present or absent.
-enum class When { kAlways, kWord0, kNoWord0, kWord1, kNoWord1 };
-
-// One piece: the root folder's value, then the folder text, then the text. Pieces are joined
-// with nothing between them; every blank of a command line comes from the pieces.
-struct Piece {
-  Root root;
-  const char* folder;
-  const char* text;
-  When when = When::kAlways;
-};
-
-struct Pieces {
-  const Piece* begin;
-  const Piece* end;
-};
-template <size_t N>
-constexpr Pieces PiecesOf(const Piece (&pieces)[N]) {
-  return {pieces, pieces + N};
-}
-template <size_t N>
-constexpr Pieces PiecesOf(const std::array<Piece, N>& pieces) {
-  return {pieces.data(), pieces.data() + N};
-}
-
-// The values of the roots and the feature words of one run.
+// The values of one run that the templates name.
 struct RunValues {
-  std::string tool_folder;
-  std::string desktop_folder;
-  bool word[2] = {false, false};
+  std::string tool_folder;         // {T}, ending in its separator
+  std::string desktop_folder;      // {D}, without a trailing separator
+  std::string user_program;        // {P}, the profile's, relative to the tool folder
+  std::vector<std::string> words;  // the feature words the program holds
 };
 
-// The pieces that apply, joined. An argument that holds a root folder with a blank in it is
-// quoted as a whole (a program path as well, which CreateProcess would otherwise cut at the
-// first blank); without such a folder the line is exactly the pieces.
-std::string JoinCommand(Pieces pieces, const RunValues& values);
-
-// A path: the piece's root, folder and text, never quoted.
-std::string PathOf(const Piece& piece, const RunValues& values);
+// A command line or a path as a template: {T}, {D} and {P} are replaced by their values;
+// {Word?text} is the text when the program holds the feature word, {Word?text|other} the
+// other text when it does not. Everything else, blanks included, is taken as it stands.
+//
+// JoinCommand quotes an argument that holds a folder value with a blank in it as a whole (a
+// program path as well, which CreateProcess would otherwise cut at the first blank); without
+// such a folder the line is exactly the template's text. PathOf never quotes.
+std::string JoinCommand(const std::string& command, const RunValues& values);
+std::string PathOf(const std::string& path, const RunValues& values);
 
 struct ConsoleTool {
   const TargetProfile* profile;
-  Piece user_program;
   bool uses_desktop;
-  Pieces compile;
-  Pieces link;
-  Pieces convert;
-  Piece linked_image;    // what the link step leaves
-  Piece image;           // what the convert step leaves
-  Pieces stale_outputs;  // deleted before the steps, so an old file never passes a check
-  Pieces intermediates;  // deleted after a successful build
+  std::string compile;  // run unjudged: the link runs after a failed compile as well
+  std::string link;
+  std::string convert;
+  std::string linked_image;                // what the link step leaves
+  std::string image;                       // what the convert step leaves
+  std::vector<std::string> stale_outputs;  // deleted before the steps, so an old file never
+                                           // passes a check
+  std::vector<std::string> intermediates;  // deleted after a successful build
 };
 
 inline constexpr unsigned long kCompileLimitMs = 15000;
@@ -75,13 +51,15 @@ inline constexpr unsigned long kConvertLimitMs = 10000;
 inline constexpr size_t kReportCapacity = 4096;
 
 struct BuildResult {
-  bool begun = false;  // the capture could be started and the steps ran
   bool built = false;  // every step ended well and the image exists
+  std::string report;  // when not built: what to show, as the console writes it
   RunValues values;
 };
 
 // Resolves the folders, prepares the user program, and runs the steps. The working
-// directory must be the tool folder: the relative paths of the pieces resolve there.
+// directory must be the tool folder: the relative paths of the templates resolve there.
 BuildResult RunBuild(const ConsoleTool& tool, StepRunner* runner);
+
+}  // namespace console
 
 #endif  // LUMO_CONSOLE_RUN_PLAN_H_

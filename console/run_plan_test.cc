@@ -3,20 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/tools.h"
 #include "core/command_line.h"
 
+using namespace console;
+
 namespace {
 
-RunValues Values(const char* tool, bool word0 = false, bool word1 = false) {
+// The values of a run of the tool in the folder, with the feature words the program holds.
+RunValues Values(const ConsoleTool& tool, const char* folder, std::vector<std::string> words = {}) {
   RunValues v;
-  v.tool_folder = tool;
+  v.tool_folder = folder;
   v.desktop_folder = "C:\\Users\\pupil\\Desktop";
-  v.word[0] = word0;
-  v.word[1] = word1;
+  v.user_program = tool.profile->user_program;
+  v.words = std::move(words);
   return v;
+}
+
+std::vector<std::string> Words(bool serial, bool rtos) {
+  std::vector<std::string> words;
+  if (serial) words.push_back("HardwareSerial");
+  if (rtos) words.push_back("FreeRTOS");
+  return words;
 }
 
 const char kCompileFlags[] =
@@ -25,7 +36,7 @@ const char kLinkFlags[] =
     R"( -march=rv32imac -mabi=ilp32  -msmall-data-limit=8 -mno-save-restore -Os -fmessage-length=0  -fpermissive -fsigned-char -ffunction-sections -fdata-sections -Wunused -Wuninitialized  -g  -T)";
 
 TEST(ConsoleCommands, Ch32CompileAndConvertAreTheFixedLines) {
-  const RunValues v = Values("C:\\Tools\\");
+  const RunValues v = Values(kCh32HexTool, "C:\\Tools\\");
   EXPECT_EQ(
       JoinCommand(kCh32HexTool.compile, v),
       std::string(R"(C:\Tools\\lumo-asr\RISCV-GCC\bin\riscv-none-embed-g++)") + kCompileFlags +
@@ -75,7 +86,7 @@ TEST(ConsoleCommands, Ch32LinkFollowsTheFeatureWords) {
       std::string objects;
       for (const std::string& o : c.objects) objects += kO + o + "  ";
       EXPECT_EQ(
-          JoinCommand(t.tool->link, Values("C:\\Tools\\", c.serial, c.rtos)),
+          JoinCommand(t.tool->link, Values(*t.tool, "C:\\Tools\\", Words(c.serial, c.rtos))),
           std::string(R"(C:\Tools\\lumo-asr\RISCV-GCC\bin\riscv-none-embed-g++)") + kLinkFlags +
               R"(C:\Tools\ch32v103\Ld\)" + t.script +
               R"(  -nostartfiles -Xlinker --gc-sections -L"ch32v103\lib"   --specs=nano.specs --specs=nosys.specs -o user.elf )" +
@@ -86,7 +97,7 @@ TEST(ConsoleCommands, Ch32LinkFollowsTheFeatureWords) {
 }
 
 TEST(ConsoleCommands, Ch57LinesAndTheBleLibrary) {
-  const RunValues v = Values("D:\\LumoBlock\\");
+  const RunValues v = Values(kCh57BuildTool, "D:\\LumoBlock\\");
   EXPECT_EQ(
       JoinCommand(kCh57BuildTool.compile, v),
       std::string(R"(D:\LumoBlock\\lumo-asr\RISCV-GCC\bin\riscv-none-embed-g++)") + kCompileFlags +
@@ -95,9 +106,12 @@ TEST(ConsoleCommands, Ch57LinesAndTheBleLibrary) {
       std::string(R"(D:\LumoBlock\\lumo-asr\RISCV-GCC\bin\riscv-none-embed-g++)") + kLinkFlags +
       R"(D:\LumoBlock\\ch57x\temp\LD\Link.ld  -nostartfiles -Xlinker --gc-sections -L"ch57x\temp"   --specs=nano.specs --specs=nosys.specs -o ch57x\user.elf D:\LumoBlock\\ch57x\temp\startup_CH573.o  D:\LumoBlock\\ch57x\temp\core_riscv.o  D:\LumoBlock\\ch57x\temp\Stream.o  D:\LumoBlock\\ch57x\temp\Print.o  D:\LumoBlock\\ch57x\temp\WString.o  D:\LumoBlock\\ch57x\temp\wiring.o  ch57x\main.o  D:\LumoBlock\\ch57x\temp\core.a -lISP573 )";
   EXPECT_EQ(JoinCommand(kCh57BuildTool.link, v), link);
-  // Word 1 of this profile is unused: it changes nothing.
-  EXPECT_EQ(JoinCommand(kCh57BuildTool.link, Values("D:\\LumoBlock\\", false, true)), link);
-  EXPECT_EQ(JoinCommand(kCh57BuildTool.link, Values("D:\\LumoBlock\\", true)),
+  // Another family's feature words change nothing.
+  EXPECT_EQ(JoinCommand(kCh57BuildTool.link,
+                        Values(kCh57BuildTool, "D:\\LumoBlock\\", Words(true, true))),
+            link);
+  EXPECT_EQ(JoinCommand(kCh57BuildTool.link,
+                        Values(kCh57BuildTool, "D:\\LumoBlock\\", {"CH57X_BLEInit"})),
             link + "-lCH57xBLE  ");
   EXPECT_EQ(
       JoinCommand(kCh57BuildTool.convert, v),
@@ -109,10 +123,11 @@ TEST(ConsoleCommands, Ch57LinesAndTheBleLibrary) {
 TEST(ConsoleCommands, FoldersWithBlanksAreQuotedArgumentByArgument) {
   const ConsoleTool* tools[] = {&kCh32HexTool, &kCh32DriveTool, &kCh57BuildTool};
   for (const ConsoleTool* tool : tools) {
-    for (Pieces pieces : {tool->compile, tool->link, tool->convert}) {
-      RunValues plain = Values("C:\\Program|Files\\Lumo|Block\\", true, true);
+    for (const std::string& pieces : {tool->compile, tool->link, tool->convert}) {
+      const std::vector<std::string> all = {"HardwareSerial", "FreeRTOS", "CH57X_BLEInit"};
+      RunValues plain = Values(*tool, "C:\\Program|Files\\Lumo|Block\\", all);
       plain.desktop_folder = "C:\\Users\\First|Last\\Desktop";
-      RunValues blanked = Values("C:\\Program Files\\Lumo Block\\", true, true);
+      RunValues blanked = Values(*tool, "C:\\Program Files\\Lumo Block\\", all);
       blanked.desktop_folder = "C:\\Users\\First Last\\Desktop";
       const std::string line = JoinCommand(pieces, blanked);
       SCOPED_TRACE(line);
@@ -123,7 +138,7 @@ TEST(ConsoleCommands, FoldersWithBlanksAreQuotedArgumentByArgument) {
       EXPECT_EQ(SplitCommandLine(line), expected);
     }
   }
-  RunValues v = Values("C:\\Program Files\\Lumo\\");
+  RunValues v = Values(kCh32HexTool, "C:\\Program Files\\Lumo\\");
   v.desktop_folder = "C:\\Users\\First Last\\Desktop";
   EXPECT_EQ(
       JoinCommand(kCh32HexTool.convert, v),
@@ -136,8 +151,7 @@ TEST(ConsoleCommands, FoldersWithBlanksAreQuotedArgumentByArgument) {
 }
 
 TEST(ConsolePaths, PathsAreNeverQuoted) {
-  const RunValues v = Values("C:\\My Tools\\");
-  EXPECT_EQ(PathOf(kCh32HexTool.user_program, v), "C:\\My Tools\\\\ch32v103\\main.cpp");
+  const RunValues v = Values(kCh32HexTool, "C:\\My Tools\\");
   EXPECT_EQ(PathOf(kCh32HexTool.image, v), "C:\\Users\\pupil\\Desktop\\main.hex");
   EXPECT_EQ(PathOf(kCh32DriveTool.image, v), "C:\\My Tools\\\\download.bin");
   EXPECT_EQ(PathOf(kCh57BuildTool.image, v), "C:\\My Tools\\\\ch57x\\download.bin");

@@ -4,6 +4,8 @@
 
 #include "console/run_plan.h"
 
+namespace console {
+
 extern const ConsoleTool kCh32HexTool;    // CH32V103, Intel HEX on the desktop
 extern const ConsoleTool kCh32DriveTool;  // CH32V103, raw image for the board's drive
 extern const ConsoleTool kCh57BuildTool;  // CH57x, raw image for the ISP program
@@ -12,5 +14,7 @@ extern const ConsoleTool kCh57BuildTool;  // CH57x, raw image for the ISP progra
 inline constexpr long kDriveImageMinimum = 4297;
 // ch57build: the ISP program, started from the tool folder once the image is built.
 inline constexpr char kIspProgram[] = "ch57x\\ch573_isp.exe";
+
+}  // namespace console
 
 #endif  // LUMO_CONSOLE_TOOLS_H_

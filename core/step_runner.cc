@@ -36,11 +36,10 @@ std::string ProgramName(const std::string& command_line) {
 
 }  // namespace
 
-bool StepRunner::Begin() {
+void StepRunner::Begin() {
   capture_ = std::make_unique<Capture>();
   failed_program_.clear();
   missing_output_.clear();
-  return true;
 }
 
 StepOutcome StepRunner::Run(const std::string& command_line, unsigned long limit_ms) {

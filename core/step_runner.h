@@ -39,8 +39,8 @@ class Capture : public process::OutputSink {
 
 class StepRunner {
  public:
-  // Starts the run's capture. False when the run cannot capture at all.
-  bool Begin();
+  // Starts the run's capture (Run starts it too when it was not started).
+  void Begin();
   // Runs one step to its end or its limit.
   StepOutcome Run(const std::string& command_line, unsigned long limit_ms);
   // The oldest captured text not yet read (at most capacity - 1 bytes, up to the first zero

@@ -30,7 +30,7 @@ std::string Alphabet(size_t count) {
 
 TEST(StepRunner, OutputOfAllStepsInTheOrderWritten) {
   StepRunner runner;
-  ASSERT_TRUE(runner.Begin());
+  runner.Begin();
   const StepOutcome compile = runner.Run(Child("print warning1 err warning2 print .\n"), 10000);
   EXPECT_FALSE(compile.Failed());
   const StepOutcome link = runner.Run(Child("err undefined exit 1"), 10000);

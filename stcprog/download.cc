@@ -5,6 +5,8 @@
 #include "platform/host.h"
 #include "stcprog/stc_texts.h"
 
+namespace stcprog {
+
 namespace {
 
 constexpr unsigned char kSync = 0x7F;
@@ -59,9 +61,9 @@ std::vector<unsigned char> Frame(const unsigned char* payload, size_t n) {
   return frame;
 }
 
-void StcDownload::Run(int port, std::FILE** image, long length, const std::string& image_path) {
-  image_ = image;
-  length_ = length;
+void StcDownload::Run(int port, ImageFile image) {
+  image_ = std::move(image);
+  length_ = image_.length();
   if (!line_->Open(port, 2400, 'E', 8, 1)) {
     window_->ShowMessage(Formatted(kPortNotFound, port));
     window_->Quit();
@@ -80,7 +82,7 @@ void StcDownload::Run(int port, std::FILE** image, long length, const std::strin
     switch (state_) {
       case DownloadState::kSync:
         if (!SyncPass()) {
-          host::RemoveFile(image_path);
+          host::RemoveFile(image_.path());
           window_->Quit();
           return;
         }
@@ -255,7 +257,7 @@ void StcDownload::SendBlock(unsigned char command) {
   payload[3] = 0x5A;
   payload[4] = 0xA5;
   std::memset(payload + 5, 0xFF, kBlock);
-  if (*image_) std::fread(payload + 5, 1, kBlock, *image_);
+  image_.Read(payload + 5, kBlock);
   SendFrame(payload, sizeof payload);
   written_ += kBlock;
   ShowProgress();
@@ -278,9 +280,6 @@ bool StcDownload::Wait(unsigned ms) {
   return !TimedOut();
 }
 
-void StcDownload::CloseImage() {
-  if (image_ && *image_) {
-    std::fclose(*image_);
-    *image_ = nullptr;
-  }
-}
+void StcDownload::CloseImage() { image_.Close(); }
+
+}  // namespace stcprog

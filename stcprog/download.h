@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "platform/serial.h"
+#include "stcprog/image_file.h"
+
+namespace stcprog {
 
 // What the download needs of the window.
 class DownloadWindow {
@@ -49,15 +52,17 @@ class StcDownload {
  public:
   StcDownload(SerialLine* line, DownloadWindow* window) : line_(line), window_(window) {}
 
-  // Runs the download of image bytes 0 to length (the index of the last byte to send) from
-  // the open image file, to its end, and requests the quit. The image file is closed on
-  // every ending but a missing port; after 80 silent tries the image file is deleted.
-  void Run(int port, std::FILE** image, long length, const std::string& image_path);
+  // Runs the download of image bytes 0 to its length (the index of the last byte to send)
+  // from the open image file, to its end, and requests the quit. The engine owns the image
+  // from here: it is closed on every ending but a missing port (then when the engine goes),
+  // and after 80 silent tries the file is deleted.
+  void Run(int port, ImageFile image);
 
   // The watchdog (timer 2) fired: the download ends as timed out.
   void OnWatchdog();
 
   DownloadState state() const { return state_; }
+  bool image_open() const { return image_.IsOpen(); }
 
  private:
   bool SyncPass();
@@ -84,8 +89,10 @@ class StcDownload {
   int tries_ = 0;
   long written_ = 0;
   long length_ = 0;
-  std::FILE** image_ = nullptr;
+  ImageFile image_;
   unsigned char buffer_[128] = {};
 };
+
+}  // namespace stcprog
 
 #endif  // LUMO_STCPROG_DOWNLOAD_H_

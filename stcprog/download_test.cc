@@ -16,6 +16,8 @@
 #include "tests/support/stc_chip.h"
 #include "tests/support/test_util.h"
 
+using namespace stcprog;
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -190,15 +192,13 @@ struct Session {
   ScriptedLine line{&clock};
   ClockWindow window{&clock};
   StcDownload engine{&line, &window};
-  std::FILE* image = nullptr;
   ScratchFolder scratch;
 
   Session() { window.engine = &engine; }
 
   void Start(long length, std::string bytes = std::string(65536, '\xFF')) {
     WriteFile("main.bin", bytes);
-    image = std::fopen("main.bin", "rb");
-    engine.Run(3, &image, length, "main.bin");
+    engine.Run(3, ImageFile(std::fopen("main.bin", "rb"), length, "main.bin"));
   }
 
   // The frames written, by command (0x7F for sync bytes), in order.
@@ -266,7 +266,7 @@ TEST(Download, AFullRunFrameByFrame) {
                                       kWritten, kRunning}));
   EXPECT_TRUE(run.window.messages.empty());
   EXPECT_EQ(run.window.quits, 1);
-  EXPECT_EQ(run.image, nullptr);  // closed
+  EXPECT_FALSE(run.engine.image_open());  // closed
   EXPECT_EQ(run.engine.state(), DownloadState::kDone);
   // The watchdog: 3000 ms from the baud switch, 3000 from the erase, 30000 from its answer.
   ASSERT_EQ(run.window.watchdog_starts.size(), 3u);
@@ -315,7 +315,7 @@ TEST(Download, NoBoardAfterEightyTries) {
   EXPECT_EQ(run.window.messages, (std::vector<std::string>{kNoBoard}));
   EXPECT_EQ(run.window.statuses.back(), kDownloadAgain);
   EXPECT_FALSE(std::filesystem::exists("main.bin"));  // the image is deleted
-  EXPECT_EQ(run.image, nullptr);
+  EXPECT_FALSE(run.engine.image_open());
   EXPECT_TRUE(run.line.open);  // the port stays open until the window goes
   EXPECT_EQ(run.window.quits, 1);
   EXPECT_GE(run.clock.now, 80 * 100);  // a silent try lasts the 1-byte read time-out
@@ -365,7 +365,7 @@ TEST(Download, SilentChipEndsThroughTheWatchdog) {
     EXPECT_EQ(run.window.statuses.back(), kTimedOutStatus);
     EXPECT_EQ(run.engine.state(), DownloadState::kTimedOut);
     EXPECT_FALSE(run.line.open);
-    EXPECT_EQ(run.image, nullptr);
+    EXPECT_FALSE(run.engine.image_open());
     EXPECT_GE(run.window.quits, 1);
     for (long t : run.line.write_times) EXPECT_LE(t, run.window.watchdog_fired[0]);
   }

@@ -1,49 +1,42 @@
 #include "stcprog/sdcc_build.h"
 
+#include "core/prepare.h"
 #include "core/step_runner.h"
 #include "platform/host.h"
 #include "stcprog/stc_texts.h"
 
+namespace stcprog {
+
 StcPaths StcPathsFor(const std::string& tool_folder) {
-  return {tool_folder + "lumo\\main.c", tool_folder + "lumo\\out\\main.ihx",
+  return {tool_folder + kStc8Profile.user_program, tool_folder + "lumo\\out\\main.ihx",
           tool_folder + "lumo\\main.bin"};
 }
 
-namespace {
-
-// One step: passes when its program ended well and left its file; otherwise the capture is
-// shown and the run ends.
-bool Step(CProgressDlg* window, StepRunner* runner, const char* command, unsigned long limit,
-          const std::string& output, const char* done, size_t report) {
-  if (runner->RunAndCheck(command, limit, output)) {
-    window->SetStatus(done);
-    return true;
-  }
-  window->ShowCapture(runner->FailureReport(report));
-  window->Quit();
-  return false;
+std::vector<build::Step> BuildSteps(const StcPaths& paths) {
+  return {{kCompileCommand, kCompileLimitMs, paths.hex, true, kCompileReport},
+          {kConvertCommand, process::kInfinite, paths.image, true, kConvertReport}};
 }
 
-}  // namespace
-
-BuildEnd BuildImage(CProgressDlg* window, const StcPaths& paths, Image* image) {
+ImageFile BuildImage(CProgressDlg* window, const StcPaths& paths) {
+  static constexpr const char* kPassed[] = {kHexBuilt, kBinBuilt};
   StepRunner runner;
-  if (!runner.Begin()) return BuildEnd::kNoCapture;
-  if (!Step(window, &runner, kCompileCommand, kCompileLimitMs, paths.hex, kHexBuilt,
-            kCompileReport) ||
-      !Step(window, &runner, kConvertCommand, process::kInfinite, paths.image, kBinBuilt,
-            kConvertReport))
-    return BuildEnd::kFailed;
-  image->file = host::OpenFile(paths.image, "rb");
-  if (!image->file) {
+  runner.Begin();
+  const std::vector<build::Step> steps = BuildSteps(paths);
+  build::Result result =
+      build::RunSteps(&runner, steps, [window](size_t i) { window->SetStatus(kPassed[i]); });
+  std::FILE* file = result.built ? host::OpenFile(paths.image, "rb") : nullptr;
+  if (result.built && !file) {
     // Gone between the check and now: nothing to download.
     runner.OutputMissing(kConvertCommand, paths.image);
-    window->ShowCapture(runner.FailureReport(kConvertReport));
-    window->Quit();
-    return BuildEnd::kFailed;
+    result.report = runner.FailureReport(kConvertReport);
   }
-  image->length = ImageLength(image->file);
-  return BuildEnd::kBuilt;
+  if (!file) {
+    window->ShowCapture(result.report);
+    window->Quit();
+    return ImageFile();
+  }
+  const long length = ImageLength(file);
+  return ImageFile(file, length, paths.image);
 }
 
 long ImageLength(std::FILE* file) {
@@ -61,3 +54,5 @@ long ImageLength(std::FILE* file) {
   std::fseek(file, 0, SEEK_SET);
   return length;
 }
+
+}  // namespace stcprog

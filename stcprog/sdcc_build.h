@@ -5,8 +5,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "core/build_steps.h"
 #include "platform/window.h"
+#include "stcprog/image_file.h"
+
+namespace stcprog {
 
 // The run's files, absolute, from the tool folder.
 struct StcPaths {
@@ -28,22 +33,18 @@ inline constexpr unsigned long kCompileLimitMs = 90000;
 inline constexpr size_t kCompileReport = 14096;
 inline constexpr size_t kConvertReport = 4096;
 
-enum class BuildEnd {
-  kBuilt,      // the image is open at position 0 and its length known
-  kFailed,     // a step failed; its report was shown and the quit requested
-  kNoCapture,  // the capture could not start; no step ran
-};
+// The two steps, each passing only with status 0 and its file, each told on the status line.
+std::vector<build::Step> BuildSteps(const StcPaths& paths);
 
-struct Image {
-  std::FILE* file = nullptr;  // open for reading until the download ends
-  long length = 0;            // index of the last byte to download
-};
-
-BuildEnd BuildImage(CProgressDlg* window, const StcPaths& paths, Image* image);
+// Runs the steps and opens the image, at position 0 with its length known. When a step fails
+// its report is shown, the quit requested, and the image returned is not open.
+ImageFile BuildImage(CProgressDlg* window, const StcPaths& paths);
 
 // The index of the last byte to download: from the second-to-last byte down to byte 1, the
 // first that is not 0xFF; the size itself when there is none (or the file holds fewer than
 // three bytes). The file is left at position 0.
 long ImageLength(std::FILE* file);
+
+}  // namespace stcprog
 
 #endif  // LUMO_STCPROG_SDCC_BUILD_H_

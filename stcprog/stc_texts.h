@@ -4,6 +4,8 @@
 
 #include "core/texts.h"
 
+namespace stcprog {
+
 inline constexpr char kCompiling[] = "编译中...";
 inline constexpr char kHexBuilt[] = "hex文件生成成功！";
 inline constexpr char kBinBuilt[] = "BIN文件生成成功！";
@@ -21,5 +23,7 @@ inline constexpr char kWritten[] = "写入成功";
 inline constexpr char kRunning[] = "下载成功程序已运行";
 inline constexpr char kTimedOutStatus[] = "下载超时，请重新下载";
 inline constexpr char kTimedOutMessage[] = "下载超时，请重新下载！";
+
+}  // namespace stcprog
 
 #endif  // LUMO_STCPROG_STC_TEXTS_H_

@@ -3,6 +3,7 @@
 // as current folder and the port ("COM3") at the end of the command line.
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "core/port_text.h"
 #include "core/prepare.h"
@@ -13,6 +14,7 @@
 #include "stcprog/sdcc_build.h"
 #include "stcprog/stc_texts.h"
 
+namespace stcprog {
 namespace {
 
 constexpr WindowSpec kWindow{"stcprog", 1001, 1000, true};
@@ -43,9 +45,6 @@ class WindowLink : public DownloadWindow {
 class StcProgDlg : public CProgressDlg {
  public:
   StcProgDlg() : CProgressDlg(kWindow), link_(this), download_(&serial_, &link_) {}
-  ~StcProgDlg() override {
-    if (image_.file) std::fclose(image_.file);
-  }
 
  protected:
   // Start-up: the port from the arguments, the paths from the tool folder, the previous
@@ -76,31 +75,23 @@ class StcProgDlg : public CProgressDlg {
       Quit();
       return;
     }
-    switch (BuildImage(this, paths_, &image_)) {
-      case BuildEnd::kNoCapture:
-        return;  // the window stays until the pupil closes it
-      case BuildEnd::kFailed:
-        return;  // reported, quit requested
-      case BuildEnd::kBuilt:
-        break;
-    }
-    Download();
+    ImageFile image = BuildImage(this, paths_);
+    if (!image.IsOpen()) return;  // reported, quit requested
+    download_.Run(port_, std::move(image));
   }
-
-  void Download() { download_.Run(port_, &image_.file, image_.length, paths_.image); }
 
   int port_ = 0;
   std::string not_prepared_;  // why the program must not be built; empty when it may
   StcPaths paths_;
-  Image image_;
   CComPort serial_;
   WindowLink link_;
   StcDownload download_;
 };
 
 }  // namespace
+}  // namespace stcprog
 
 int main() {
-  StcProgDlg window;
+  stcprog::StcProgDlg window;
   return window.DoModal();
 }

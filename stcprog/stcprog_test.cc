@@ -6,6 +6,8 @@
 #include "stcprog/sdcc_build.h"
 #include "tests/support/test_util.h"
 
+using namespace stcprog;
+
 namespace {
 
 // The image length is the index of the last byte that is not 0xFF, looked for from the

@@ -1,5 +1,9 @@
 #include "voiceprog/voice_paths.h"
 
+#include "core/prepare.h"
+
+namespace voiceprog {
+
 namespace {
 
 constexpr char kOutput[] =
@@ -9,12 +13,18 @@ constexpr char kOutput[] =
 
 VoicePaths VoicePathsFor(const std::string& tool_folder) {
   const std::string output = tool_folder + kOutput;
-  return {tool_folder + "asr-mcu\\main.c",
+  return {tool_folder + kVoiceProfile.user_program,
           output + "\\src\\main.o",
           output + "\\sample_asr.elf",
           tool_folder + "asr-mcu\\user_code\\user.bin",
           output + "\\",
           tool_folder + "lumo-asr\\RISCV-GCC\\bin"};
+}
+
+std::vector<build::Step> BuildSteps(const VoicePaths& paths) {
+  return {{kCompileCommand, kCompileLimitMs, paths.object, true, kReportCapacity},
+          {kLinkCommand, kLinkLimitMs, paths.elf, true, kReportCapacity},
+          {kImageCommand, process::kInfinite, paths.image, true, kReportCapacity}};
 }
 
 std::string ExtendedSearchPath(const std::string& value, const std::string& folder,
@@ -32,3 +42,5 @@ std::string DownloadParameters(int port) {
   return "-w -c CI112X -b1500000 -f asr-mcu\\Firmware_1.0.0_.bin --step1-baudrate 115200 -n COM" +
          std::to_string(port);
 }
+
+}  // namespace voiceprog

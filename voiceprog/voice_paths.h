@@ -5,6 +5,11 @@
 #define LUMO_VOICEPROG_VOICE_PATHS_H_
 
 #include <string>
+#include <vector>
+
+#include "core/build_steps.h"
+
+namespace voiceprog {
 
 struct VoicePaths {
   std::string user_program;  // asr-mcu\main.c
@@ -51,6 +56,9 @@ inline constexpr unsigned long kLinkLimitMs = 40000;
 // Every report shows at most 4095 bytes of captured text.
 inline constexpr size_t kReportCapacity = 4096;
 
+// The three steps in the build folder, each passing only with status 0 and its file.
+std::vector<build::Step> BuildSteps(const VoicePaths& paths);
+
 // The hand-offs, started from the tool folder.
 inline constexpr char kBatchFile[] = "asr-mcu\\makebin.bat";
 inline constexpr char kDownloadProgram[] = "asr-download.exe";
@@ -58,5 +66,7 @@ inline constexpr char kDownloadProgram[] = "asr-download.exe";
 // The download program's parameters for the port: its number in decimal after "COM", so
 // that nothing else of the host's command line can reach the download program's.
 std::string DownloadParameters(int port);
+
+}  // namespace voiceprog
 
 #endif  // LUMO_VOICEPROG_VOICE_PATHS_H_

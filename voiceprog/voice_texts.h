@@ -4,6 +4,8 @@
 
 #include "core/texts.h"
 
+namespace voiceprog {
+
 inline constexpr char kCompiling[] = "编译中";
 inline constexpr char kCompiled[] = "编译成功！生成ELF文件中...";
 inline constexpr char kElfBuilt[] = "ELF编译成功！生成BIN文件中...";
@@ -11,5 +13,7 @@ inline constexpr char kBinBuilt[] = "bin编译成功！";
 inline constexpr char kMerging[] = "烧写文件合成中！";
 inline constexpr char kDownloading[] = "烧写文件中请等待！";
 inline constexpr char kCompileFailed[] = "编译失败！显示失败语句";
+
+}  // namespace voiceprog
 
 #endif  // LUMO_VOICEPROG_VOICE_TEXTS_H_

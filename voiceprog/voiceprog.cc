@@ -16,6 +16,7 @@
 #include "voiceprog/voice_paths.h"
 #include "voiceprog/voice_texts.h"
 
+namespace voiceprog {
 namespace {
 
 constexpr WindowSpec kWindow{"voiceprog", 1002, 1001, false};
@@ -66,17 +67,22 @@ class VoiceProgDlg : public CProgressDlg {
       Quit();
       return;
     }
+    // What the status line and the bar show once each step has passed.
+    static constexpr struct {
+      const char* status;
+      int progress;
+    } kPassed[] = {{kCompiled, 10}, {kElfBuilt, 30}, {kBinBuilt, 40}};
     StepRunner runner;
-    if (!runner.Begin()) return;  // the window stays until the pupil closes it
-    if (!runner.RunAndCheck(kCompileCommand, kCompileLimitMs, paths_.object)) {
-      SetStatus(kCompileFailed);
-      return Fail(&runner);
+    runner.Begin();
+    const build::Result built = build::RunSteps(&runner, BuildSteps(paths_), [this](size_t i) {
+      Reached(kPassed[i].status, kPassed[i].progress);
+    });
+    if (!built.built) {
+      if (built.failed == 0) SetStatus(kCompileFailed);
+      ShowCapture(built.report);
+      Quit();
+      return;
     }
-    Reached(kCompiled, 10);
-    if (!runner.RunAndCheck(kLinkCommand, kLinkLimitMs, paths_.elf)) return Fail(&runner);
-    Reached(kElfBuilt, 30);
-    if (!runner.RunAndCheck(kImageCommand, process::kInfinite, paths_.image)) return Fail(&runner);
-    Reached(kBinBuilt, 40);
 
     host::SetCurrentFolder(tool_folder_);
     Reached(kMerging, 60);
@@ -99,13 +105,6 @@ class VoiceProgDlg : public CProgressDlg {
     SetProgress(progress);
   }
 
-  // A step failed: its capture (or what the runner knows of the failure) in a box, then the
-  // end of the run.
-  void Fail(StepRunner* runner) {
-    ShowCapture(runner->FailureReport(kReportCapacity));
-    Quit();
-  }
-
   int port_ = 0;
   std::string not_prepared_;  // why the program must not be built; empty when it may
   std::string tool_folder_;
@@ -114,8 +113,9 @@ class VoiceProgDlg : public CProgressDlg {
 };
 
 }  // namespace
+}  // namespace voiceprog
 
 int main() {
-  VoiceProgDlg window;
+  voiceprog::VoiceProgDlg window;
   return window.DoModal();
 }

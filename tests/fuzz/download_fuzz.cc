@@ -43,6 +43,8 @@
 #include "stcprog/stc_texts.h"
 #include "tests/support/stc_chip.h"
 
+using namespace stcprog;
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -386,9 +388,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   window.engine = &engine;
   std::FILE* image = std::fopen("main.bin", "rb");
   FUZZ_CHECK(image != nullptr, "cannot open the image file");
-  engine.Run(port, &image, length, "main.bin");
-  const bool image_open = image != nullptr;
-  if (image) std::fclose(image);
+  engine.Run(port, ImageFile(image, length, "main.bin"));
+  const bool image_open = engine.image_open();
   std::FILE* still_there = std::fopen("main.bin", "rb");
   const bool image_exists = still_there != nullptr;
   if (still_there) std::fclose(still_there);
