@@ -18,6 +18,7 @@
 
 #include "platform/host.h"
 #include "platform/serial.h"
+#include "platform/termios_rates.h"
 
 namespace {
 
@@ -38,35 +39,6 @@ std::string DevicePath(int port) {
   return "/dev/ttyS" + std::to_string(port - 1);
 }
 
-speed_t Speed(int baud) {
-  switch (baud) {
-    case 1200:
-      return B1200;
-    case 2400:
-      return B2400;
-    case 4800:
-      return B4800;
-    case 9600:
-      return B9600;
-    case 19200:
-      return B19200;
-    case 38400:
-      return B38400;
-    case 57600:
-      return B57600;
-    case 115200:
-      return B115200;
-    case 230400:
-      return B230400;
-    case 460800:
-      return B460800;
-    case 921600:
-      return B921600;
-    default:
-      return B0;
-  }
-}
-
 // The line settings into termios; false when the rate is not one the line can take.
 bool Apply(termios* settings, int baud, char parity, int data_bits, int stop_bits) {
   cfmakeraw(settings);
@@ -77,7 +49,7 @@ bool Apply(termios* settings, int baud, char parity, int data_bits, int stop_bit
   if (parity == 'O' || parity == 'o') settings->c_cflag |= PARENB | PARODD;
   if (stop_bits == 2) settings->c_cflag |= CSTOPB;
   settings->c_iflag &= ~(IXON | IXOFF | IXANY);
-  const speed_t speed = Speed(baud);
+  const speed_t speed = termios_rates::SpeedOf(baud);
   return speed != B0 && cfsetspeed(settings, speed) == 0;
 }
 

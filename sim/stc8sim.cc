@@ -26,6 +26,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/termios_rates.h"
 #include "sim/chip.h"
 
 namespace {
@@ -140,14 +141,8 @@ class Log {
 int LineRate(int master) {
   termios t;
   if (tcgetattr(master, &t) != 0) return 2400;
-  static const struct {
-    speed_t speed;
-    int rate;
-  } rates[] = {{B1200, 1200},     {B2400, 2400},     {B4800, 4800},     {B9600, 9600},
-               {B19200, 19200},   {B38400, 38400},   {B57600, 57600},   {B115200, 115200},
-               {B230400, 230400}, {B460800, 460800}, {B921600, 921600}, {B1000000, 1000000}};
-  for (const auto& r : rates)
-    if (cfgetospeed(&t) == r.speed) return r.rate;
+  const int baud = termios_rates::BaudOf(cfgetospeed(&t));
+  if (baud != 0) return baud;
   return 2400;
 }
 
