@@ -30,92 +30,15 @@ std::vector<std::string> Words(bool serial, bool rtos) {
   return words;
 }
 
-const char kCompileFlags[] =
-    R"( -march=rv32imac -mabi=ilp32 -msmall-data-limit=8 -mno-save-restore -Os -fmessage-length=0  -fpermissive -fsigned-char -ffunction-sections -fdata-sections -fno-rtti -fno-exceptions -Wunused -Wuninitialized  -g -I. -I)";
-const char kLinkFlags[] =
-    R"( -march=rv32imac -mabi=ilp32  -msmall-data-limit=8 -mno-save-restore -Os -fmessage-length=0  -fpermissive -fsigned-char -ffunction-sections -fdata-sections -Wunused -Wuninitialized  -g  -T)";
-
-TEST(ConsoleCommands, Ch32CompileAndConvertAreTheFixedLines) {
-  const RunValues v = Values(kCh32HexTool, "C:\\Tools\\");
-  EXPECT_EQ(
-      JoinCommand(kCh32HexTool.compile, v),
-      std::string(R"(C:\Tools\\lumo-asr\RISCV-GCC\bin\riscv-none-embed-g++)") + kCompileFlags +
-          R"(C:\Tools\\ch32v103\myLib -IC:\Tools\\ch32v103\Lib -IC:\Tools\\ch32v103\Peripheral\inc -IC:\Tools\\ch32v103\User -IC:\Tools\\ch32v103\Debug -IC:\Tools\\ch32v103\Core    -c  -o ch32v103\out\main.o C:\Tools\\ch32v103\main.cpp)");
-  EXPECT_EQ(JoinCommand(kCh32DriveTool.compile, v), JoinCommand(kCh32HexTool.compile, v));
-  EXPECT_EQ(
-      JoinCommand(kCh32HexTool.convert, v),
-      R"(C:\Tools\\lumo-asr\RISCV-GCC\bin\riscv-none-embed-objcopy -O ihex "user.elf" C:\Users\pupil\Desktop\main.hex)");
-  EXPECT_EQ(
-      JoinCommand(kCh32DriveTool.convert, v),
-      R"(C:\Tools\\lumo-asr\RISCV-GCC\bin\riscv-none-embed-objcopy -O binary "user.elf" "download.bin" )");
-}
-
-// The object list of the CH32V103 link for every combination of the two feature words.
-TEST(ConsoleCommands, Ch32LinkFollowsTheFeatureWords) {
-  const char* kO = R"(C:\Tools\\ch32v103\obj\)";
-  struct Case {
-    bool serial, rtos;
-    std::vector<std::string> objects;
-  } cases[] = {
-      {false,
-       false,
-       {"startup_ch32v10x.o", "system_ch32v10x.o", "ch32v10x_it.o", "core_riscv.o", "Stream.o",
-        "Print.o", "WString.o", "itoa.o"}},
-      {true,
-       false,
-       {"startup_ch32v10x.o", "system_ch32v10x.o", "ch32v10x_it.o", "core_riscv.o",
-        "HardwareSerial.o", "Stream.o", "Print.o", "WString.o", "itoa.o"}},
-      {false,
-       true,
-       {"startup_ch32v10x.o", "system_ch32v10x.o", "portasm.o", "core_riscv.o", "Stream.o",
-        "Print.o", "WString.o", "itoa.o"}},
-      {true,
-       true,
-       {"startup_ch32v10x.o", "system_ch32v10x.o", "portasm.o", "core_riscv.o", "HardwareSerial.o",
-        "Stream.o", "Print.o", "WString.o", "itoa.o"}},
-  };
-  struct Tool {
-    const ConsoleTool* tool;
-    const char* script;
-    const char* wiring;
-  } tools[] = {{&kCh32HexTool, "normal.ld", "wiring_n.o"},
-               {&kCh32DriveTool, "Link.ld", "wiring.o"}};
-  for (const Tool& t : tools) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(t.script) + (c.serial ? " serial" : "") + (c.rtos ? " rtos" : ""));
-      std::string objects;
-      for (const std::string& o : c.objects) objects += kO + o + "  ";
-      EXPECT_EQ(
-          JoinCommand(t.tool->link, Values(*t.tool, "C:\\Tools\\", Words(c.serial, c.rtos))),
-          std::string(R"(C:\Tools\\lumo-asr\RISCV-GCC\bin\riscv-none-embed-g++)") + kLinkFlags +
-              R"(C:\Tools\ch32v103\Ld\)" + t.script +
-              R"(  -nostartfiles -Xlinker --gc-sections -L"ch32v103\lib"   --specs=nano.specs --specs=nosys.specs -o user.elf )" +
-              objects + R"(ch32v103\out\)" + t.wiring +
-              R"(  ch32v103\out\main.o  C:\Tools\ch32v103\out\core.a -lRV3UFI )");
-    }
-  }
-}
-
-TEST(ConsoleCommands, Ch57LinesAndTheBleLibrary) {
-  const RunValues v = Values(kCh57BuildTool, "D:\\LumoBlock\\");
-  EXPECT_EQ(
-      JoinCommand(kCh57BuildTool.compile, v),
-      std::string(R"(D:\LumoBlock\\lumo-asr\RISCV-GCC\bin\riscv-none-embed-g++)") + kCompileFlags +
-          R"(D:\LumoBlock\\ch57x\temp\ -ID:\LumoBlock\\ch57x\inc -ID:\LumoBlock\\ch57x\StdPeriphDriver -ID:\LumoBlock\\ch57x\myLib  -std=gnu99 -c  -o ch57x\main.o D:\LumoBlock\\ch57x\main.c)");
-  const std::string link =
-      std::string(R"(D:\LumoBlock\\lumo-asr\RISCV-GCC\bin\riscv-none-embed-g++)") + kLinkFlags +
-      R"(D:\LumoBlock\\ch57x\temp\LD\Link.ld  -nostartfiles -Xlinker --gc-sections -L"ch57x\temp"   --specs=nano.specs --specs=nosys.specs -o ch57x\user.elf D:\LumoBlock\\ch57x\temp\startup_CH573.o  D:\LumoBlock\\ch57x\temp\core_riscv.o  D:\LumoBlock\\ch57x\temp\Stream.o  D:\LumoBlock\\ch57x\temp\Print.o  D:\LumoBlock\\ch57x\temp\WString.o  D:\LumoBlock\\ch57x\temp\wiring.o  ch57x\main.o  D:\LumoBlock\\ch57x\temp\core.a -lISP573 )";
-  EXPECT_EQ(JoinCommand(kCh57BuildTool.link, v), link);
-  // Another family's feature words change nothing.
-  EXPECT_EQ(JoinCommand(kCh57BuildTool.link,
-                        Values(kCh57BuildTool, "D:\\LumoBlock\\", Words(true, true))),
-            link);
-  EXPECT_EQ(JoinCommand(kCh57BuildTool.link,
-                        Values(kCh57BuildTool, "D:\\LumoBlock\\", {"CH57X_BLEInit"})),
-            link + "-lCH57xBLE  ");
-  EXPECT_EQ(
-      JoinCommand(kCh57BuildTool.convert, v),
-      R"(D:\LumoBlock\\lumo-asr\RISCV-GCC\bin\riscv-none-embed-objcopy -O binary "ch57x\user.elf" "ch57x\download.bin" )");
+// The lines themselves are compared with tests/expected/ by the expected-lines test; here:
+// the feature words of another board family change nothing.
+TEST(ConsoleCommands, OtherFamiliesWordsChangeNothing) {
+  const RunValues plain = Values(kCh57BuildTool, "D:\\LumoBlock\\");
+  const RunValues others = Values(kCh57BuildTool, "D:\\LumoBlock\\", Words(true, true));
+  EXPECT_EQ(JoinCommand(kCh57BuildTool.link, others), JoinCommand(kCh57BuildTool.link, plain));
+  const RunValues ble = Values(kCh32HexTool, "C:\\Tools\\", {"CH57X_BLEInit"});
+  EXPECT_EQ(JoinCommand(kCh32HexTool.link, ble),
+            JoinCommand(kCh32HexTool.link, Values(kCh32HexTool, "C:\\Tools\\")));
 }
 
 // A folder with blanks: every argument holding it is quoted, so that the command line splits

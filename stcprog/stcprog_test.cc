@@ -45,11 +45,6 @@ TEST(StcPaths, FromTheToolFolder) {
   EXPECT_EQ(p.user_program, "C:\\Tools\\lumo\\main.c");
   EXPECT_EQ(p.hex, "C:\\Tools\\lumo\\out\\main.ihx");
   EXPECT_EQ(p.image, "C:\\Tools\\lumo\\main.bin");
-  EXPECT_EQ(
-      std::string(kCompileCommand),
-      R"(.\lumo\SDCC\bin\sdcc.exe .\lumo\main.c --stack-auto --disable-warning 126 --disable-warning 94 -Ilumo\lib -Ilumo\mylib -o .\lumo\out\)");
-  EXPECT_EQ(std::string(kConvertCommand),
-            R"(.\lumo\SDCC\bin\makebin.exe -s 65536 .\lumo\out\main.ihx .\lumo\main.bin)");
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/expected_lines.h"
 #include "console/tools.h"
+#include "tests/support/expected_lines.h"
 
 using namespace console;
 

@@ -1,8 +1,8 @@
 // stcprog's lines in tests/expected/ are the tool's own.
 #include <gtest/gtest.h>
 
-#include "tests/support/expected_lines.h"
 #include "stcprog/sdcc_build.h"
+#include "tests/support/expected_lines.h"
 
 using namespace stcprog;
 
