@@ -7,16 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/step_child_command.h"
 #include "tests/support/test_util.h"
 
 namespace {
 
-std::string Child(const std::string& commands) {
-  std::string path = std::string(STEP_CHILD_DRIVE) + STEP_CHILD_PATH + ".exe";
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return "\"" + path + "\" " + commands;
-}
+std::string Child(const std::string& commands) { return StepChildCommand(commands); }
 
 build::Step Judged(const std::string& commands, const std::string& output, size_t capacity = 4096) {
   return {Child(commands), 10000, output, true, capacity};

@@ -8,19 +8,12 @@
 
 #include "core/command_line.h"
 #include "platform/host.h"
+#include "tests/support/step_child_command.h"
 #include "tests/support/test_util.h"
 
 namespace {
 
-// The helper child, named as the tools name their programs: with backslashes and ".exe".
-// On Linux the platform layer turns the backslashes into slashes and finds the program
-// without the ending.
-std::string Child(const std::string& commands) {
-  std::string path = std::string(STEP_CHILD_DRIVE) + STEP_CHILD_PATH + ".exe";
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return "\"" + path + "\" " + commands;
-}
+std::string Child(const std::string& commands) { return StepChildCommand(commands); }
 
 std::string Alphabet(size_t count) {
   std::string text;
