@@ -66,25 +66,45 @@ TEST(StepRunner, MissingProgramIsReportedByName) {
             host::ConsoleText("无法启动程序 no-such-compiler.exe：找不到该程序或它无法运行。"));
 }
 
+// The processes a step's child starts end with the step. Each grandchild marks its start, so
+// that a test whose grandchild never ran cannot pass.
 TEST(StepRunner, ChildrenEndWithTheirStep) {
   ScratchFolder folder;
   StepRunner runner;
   runner.Begin();
   // A child that leaves a process behind, which would create a file a second later.
-  EXPECT_FALSE(runner.Run(Child("spawn sleep 1000 touch late.txt"), 10000).Failed());
+  EXPECT_FALSE(runner.Run(Child("spawn touch left.txt sleep 1000 touch late.txt"), 10000).Failed());
   // A child that hangs is ended at its limit, with the process it started.
   const auto start = std::chrono::steady_clock::now();
-  const StepOutcome hung = runner.Run(Child("spawnhang sleep 1000 touch later.txt"), 300);
+  const StepOutcome hung =
+      runner.Run(Child("spawnhang touch hung.txt sleep 1000 touch later.txt"), 1000);
   EXPECT_TRUE(hung.timed_out);
   const StepOutcome sleeper = runner.Run(Child("sleep 60000"), 300);
   EXPECT_TRUE(sleeper.timed_out);
   EXPECT_TRUE(sleeper.Failed());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(std::filesystem::exists("left.txt"));
+  EXPECT_TRUE(std::filesystem::exists("hung.txt"));
   EXPECT_FALSE(std::filesystem::exists("late.txt"));
   EXPECT_FALSE(std::filesystem::exists("later.txt"));
   EXPECT_EQ(runner.FailureReport(4096), host::ConsoleText("程序 " + std::string(STEP_CHILD_NAME) +
                                                           ".exe 运行超过 300 毫秒，已被停止。"));
+}
+
+// A process the child started keeps the step's output open after the child's end: the step
+// ends with its child all the same, even without a limit, and keeps what was written.
+TEST(StepRunner, AnOutputHeldOpenDoesNotHoldTheStep) {
+  ScratchFolder folder;
+  StepRunner runner;
+  runner.Begin();
+  const auto start = std::chrono::steady_clock::now();
+  const StepOutcome step =
+      runner.Run(Child("print before spawn touch holder.txt sleep 20000"), process::kInfinite);
+  EXPECT_FALSE(step.Failed());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  EXPECT_TRUE(std::filesystem::exists("holder.txt"));
+  EXPECT_EQ(runner.ReadCapture(4096), "before");
 }
 
 TEST(StepRunner, SilentFailureIsNamed) {

@@ -108,10 +108,9 @@ ChildEnd RunChild(const std::string& command_line, unsigned long limit_ms, Outpu
   int status = 0;
   {
     Drain drain(fds[0], capture);
-    // The child usually closes its output as it ends; then its status follows at once.
-    drain.WaitForEnd(deadline);
     // The child is looked at without being reaped, so that its process group stays reserved
-    // until the stragglers in it are ended.
+    // until the stragglers in it are ended. The child usually closes its output as it ends;
+    // a process it started may keep the output open past its end, and does not hold the step.
     bool ended = false;
     for (auto pause = std::chrono::microseconds(50);;) {
       siginfo_t info{};
@@ -121,7 +120,9 @@ ChildEnd RunChild(const std::string& command_line, unsigned long limit_ms, Outpu
         break;
       }
       if (Clock::now() >= deadline) break;
-      std::this_thread::sleep_for(pause);
+      // Woken early by the end of the output; from then on the wait is a plain pause.
+      if (drain.WaitForEnd(std::min(deadline, Clock::now() + pause)))
+        std::this_thread::sleep_for(pause);
       pause = std::min(pause * 2, std::chrono::microseconds(5000));
     }
     outcome.timed_out = !ended;

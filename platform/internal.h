@@ -28,6 +28,15 @@ std::string FindProgram(const std::string& name);
 // Windows rules, every backslash turned into a slash.
 std::vector<std::string> NativeArguments(const std::string& command_line);
 
+// Windows, for the tests only: what Wine cannot show of the children's start.
+namespace seams {
+// Makes the children's job assignment fail, as Windows 7 does for a program that already
+// runs in a job.
+void SetJobAssignmentFails(bool fails);
+// The creation flags of the last child's start.
+unsigned long LastCreationFlags();
+}  // namespace seams
+
 }  // namespace process
 
 #endif  // LUMO_PLATFORM_INTERNAL_H_

@@ -3,7 +3,8 @@
 //   out N        write N bytes of a-z to standard output, in large chunks
 //   zero         write one zero byte                 sleep MS   wait
 //   touch FILE   create FILE                         exit CODE  end with that status
-//   spawn ...    start another step_child with the remaining commands and end at once
+//   spawn ...    start another step_child with the remaining commands, give it 300 ms to
+//                begin, and end
 //   spawnhang ...  the same, then hang for a minute
 //   env NAME     write the value of that environment variable to standard output
 #include <chrono>
@@ -30,9 +31,24 @@ void Put(std::FILE* stream, const char* bytes, size_t count) {
   std::fflush(stream);
 }
 
-void Spawn(const char* self, int argc, char** argv, int from) {
+// This program's own file, whatever name it was started by (the tools name it with ".exe",
+// which a Linux file does not have).
+std::string Self() {
 #ifdef _WIN32
-  std::string line = std::string("\"") + self + "\"";
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return std::string(path, n);
+#else
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+#endif
+}
+
+void Spawn(int argc, char** argv, int from) {
+  const std::string self = Self();
+#ifdef _WIN32
+  std::string line = "\"" + self + "\"";
   for (int i = from; i < argc; ++i) line += std::string(" \"") + argv[i] + "\"";
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -43,12 +59,11 @@ void Spawn(const char* self, int argc, char** argv, int from) {
     CloseHandle(process.hThread);
   }
 #else
-  std::string path = self;
   std::vector<char*> args(static_cast<size_t>(argc - from + 2), nullptr);
-  args[0] = const_cast<char*>(self);
+  args[0] = const_cast<char*>(self.c_str());
   for (int i = from; i < argc; ++i) args[static_cast<size_t>(i - from + 1)] = argv[i];
   pid_t pid;
-  posix_spawn(&pid, path.c_str(), nullptr, nullptr, args.data(), environ);
+  posix_spawn(&pid, self.c_str(), nullptr, nullptr, args.data(), environ);
 #endif
 }
 
@@ -90,7 +105,8 @@ int main(int argc, char** argv) {
     } else if (command == "exit") {
       return std::atoi(value);
     } else if (command == "spawn" || command == "spawnhang") {
-      Spawn(argv[0], argc, argv, i + 1);
+      Spawn(argc, argv, i + 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
       if (command == "spawnhang") std::this_thread::sleep_for(std::chrono::seconds(60));
       return 0;
     }
