@@ -64,6 +64,9 @@ class CComPort : public SerialLine {
   // The open device (a Windows handle or a file descriptor), -1 when closed.
   intptr_t handle_ = -1;
   unsigned read_constant_ms_ = 50;
+  // The modem line levels last set since the open: 1 asserted, 0 cleared, -1 not set.
+  int rts_ = -1;
+  int dtr_ = -1;
 };
 
 #endif  // LUMO_PLATFORM_SERIAL_H_
