@@ -5,9 +5,19 @@
 
 #include <cstdio>
 
+#include "platform/console_win32.h"
 #include "platform/host.h"
 #include "platform/internal.h"
 #include "platform/win32_text.h"
+
+namespace console_win32 {
+
+ConsoleCalls& Calls() {
+  static ConsoleCalls calls{GetConsoleMode, WriteConsoleW};
+  return calls;
+}
+
+}  // namespace console_win32
 
 namespace host {
 
@@ -21,7 +31,20 @@ void PrintRawLine(const std::string& bytes) {
   std::fflush(stdout);
 }
 
-void PrintFixedLine(const std::string& gbk) { PrintRawLine(gbk); }
+// The tools' own texts are GBK. To a real console they go through the wide API, so that they
+// read right whatever its code page; to a pipe or a file (the host reads those) the bytes go
+// out as they are.
+void PrintFixedLine(const std::string& gbk) {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (out == nullptr || out == INVALID_HANDLE_VALUE || !console_win32::Calls().get_mode(out, &mode))
+    return PrintRawLine(gbk);
+  std::fflush(stdout);
+  const std::wstring line = WideFrom(gbk) + L"\r\n";
+  DWORD written = 0;
+  console_win32::Calls().write_wide(out, line.data(), static_cast<DWORD>(line.size()), &written,
+                                    nullptr);
+}
 
 void ShowMessageBox(const std::string& title, const std::string& text) {
   if (LogMessageBox(title, GbkToUtf8(text))) return;

@@ -1,0 +1,20 @@
+// The console calls of the Windows console text, as a table that the tests can replace: Wine
+// gives the tests pipes, never a console, so the console path is checked through a fake.
+#ifndef LUMO_PLATFORM_CONSOLE_WIN32_H_
+#define LUMO_PLATFORM_CONSOLE_WIN32_H_
+
+#include <windows.h>
+
+namespace console_win32 {
+
+struct ConsoleCalls {
+  BOOL(WINAPI* get_mode)(HANDLE, LPDWORD);
+  BOOL(WINAPI* write_wide)(HANDLE, const VOID*, DWORD, LPDWORD, LPVOID);
+};
+
+// The calls in use: the system's unless a test has put others in place.
+ConsoleCalls& Calls();
+
+}  // namespace console_win32
+
+#endif  // LUMO_PLATFORM_CONSOLE_WIN32_H_
