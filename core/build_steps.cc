@@ -5,12 +5,16 @@
 namespace build {
 
 Result RunSteps(StepRunner* runner, const std::vector<Step>& steps,
-                const std::function<void(size_t)>& passed) {
+                const std::function<void(size_t)>& passed, const std::function<bool()>& closed) {
   Result result;
   bool earlier_failed = false;  // an unjudged step before this one failed
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& step = steps[i];
     const bool failed = runner->Run(step.command, step.limit_ms).Failed();
+    if (closed && closed()) {
+      result.stopped = true;
+      return result;
+    }
     if (!step.judged) {
       earlier_failed = earlier_failed || failed;
       continue;

@@ -30,15 +30,18 @@ struct Step {
 struct Result {
   static constexpr size_t kNone = static_cast<size_t>(-1);
   bool built = false;     // every step ended well and left its file
+  bool stopped = false;   // the tool was closed: nothing is to be shown
   size_t failed = kNone;  // the judged step at which the build stopped
   std::string report;     // what to show for the failure, as the console writes it
 };
 
 // Runs the steps in order through the runner until one fails. After each judged step that
 // passed, passed(index) is called. A failed step's report is the runner's FailureReport with
-// that step's capacity.
+// that step's capacity. After every step closed() is asked whether the pupil closed the tool
+// meanwhile (a step keeps its limit): the build then stops at once, with nothing to show.
 Result RunSteps(StepRunner* runner, const std::vector<Step>& steps,
-                const std::function<void(size_t)>& passed = nullptr);
+                const std::function<void(size_t)>& passed = nullptr,
+                const std::function<bool()>& closed = nullptr);
 
 }  // namespace build
 

@@ -97,6 +97,24 @@ TEST(BuildSteps, EndingsOfATable) {
   }
 }
 
+// A close during a step stops the build once the step has returned: no later step runs and
+// nothing is reported.
+TEST(BuildSteps, AClosedToolStopsAfterTheRunningStep) {
+  ScratchFolder scratch;
+  StepRunner runner;
+  runner.Begin();
+  int asked = 0;
+  const build::Result result = build::RunSteps(
+      &runner,
+      {Judged("err broken exit 1 touch one.o", "one.o"), Judged("touch two.bin", "two.bin")},
+      nullptr, [&] { return ++asked >= 1; });
+  EXPECT_TRUE(result.stopped);
+  EXPECT_FALSE(result.built);
+  EXPECT_EQ(result.report, "");
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(std::filesystem::exists("two.bin"));
+}
+
 // A file that is missing is named by the report when the step printed nothing.
 TEST(BuildSteps, AMissingFileIsNamed) {
   ScratchFolder scratch;

@@ -71,6 +71,8 @@ class Drain {
 
 namespace process {
 
+volatile std::sig_atomic_t g_interrupted = 0;
+
 ChildEnd RunChild(const std::string& command_line, unsigned long limit_ms, OutputSink* capture) {
   ChildEnd outcome;
   std::vector<std::string> args = NativeArguments(command_line);
@@ -119,7 +121,7 @@ ChildEnd RunChild(const std::string& command_line, unsigned long limit_ms, Outpu
         ended = true;
         break;
       }
-      if (Clock::now() >= deadline) break;
+      if (Clock::now() >= deadline || g_interrupted) break;
       // Woken early by the end of the output; from then on the wait is a plain pause.
       if (drain.WaitForEnd(std::min(deadline, Clock::now() + pause)))
         std::this_thread::sleep_for(pause);

@@ -2,6 +2,7 @@
 #ifndef LUMO_PLATFORM_INTERNAL_H_
 #define LUMO_PLATFORM_INTERNAL_H_
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ std::string FindProgram(const std::string& name);
 // A command line as the tools write it, as arguments for an argument vector: split by the
 // Windows rules, every backslash turned into a slash.
 std::vector<std::string> NativeArguments(const std::string& command_line);
+
+// Linux: set when the terminal window was closed (a signal); a running step's child is then
+// ended with its process group at once.
+extern volatile std::sig_atomic_t g_interrupted;
 
 // Windows, for the tests only: what Wine cannot show of the children's start.
 namespace seams {

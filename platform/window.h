@@ -49,6 +49,12 @@ class CProgressDlg {
   // Ends the modal loop once the running handler has returned.
   void Quit();
 
+  // The pupil closed the window (the system menu's Close, Alt+F4, the taskbar; on Linux the
+  // terminal's interrupt, hang-up or a termination request) while a handler was running: the
+  // run must end as soon as it can, without another message box. A close while no handler
+  // runs ends the window at once. Handles the pending messages first.
+  bool CloseRequested();
+
   // Waits the time while the window handles its messages (timers fire inside, nested in the
   // caller), then returns.
   void PumpWait(unsigned ms);

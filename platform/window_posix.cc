@@ -2,6 +2,7 @@
 // line and the bar are redrawn in place; otherwise each change is one line. Timers are kept
 // here and fired by the loop of DoModal and by PumpOne, so a timer can fire nested inside a
 // running handler as it does in a window's message loop.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kBarWidth = 30;
+
+// The terminal is the window: its interrupt (Ctrl+C), its hang-up (the terminal closed) and a
+// termination request close it. The running step's child has a process group of its own, so
+// the terminal's signal never reaches it: the step runner ends it when it sees the flag.
+void OnCloseSignal(int) { process::g_interrupted = 1; }
+
+void CatchCloseSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnCloseSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a wait in progress returns and looks at the flag
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
 
 }  // namespace
 
@@ -70,8 +84,9 @@ CProgressDlg::~CProgressDlg() = default;
 
 int CProgressDlg::DoModal() {
   window_->terminal = isatty(1);
+  CatchCloseSignals();
   OnInitDialog();
-  while (!window_->quit) {
+  while (!window_->quit && !process::g_interrupted) {
     if (PumpOne()) continue;
     // Nothing due: sleep until the next timer. Without a timer the window stays open until
     // the pupil closes it (interrupts the program).
@@ -152,6 +167,8 @@ void CProgressDlg::ShowCapture(const std::string& text) {
 }
 
 void CProgressDlg::Quit() { window_->quit = true; }
+
+bool CProgressDlg::CloseRequested() { return process::g_interrupted != 0; }
 
 bool CProgressDlg::PumpOne() {
   Window::Timer* due = window_->Due();

@@ -33,6 +33,8 @@ struct CProgressDlg::Window {
   CProgressDlg* owner = nullptr;
   HWND hwnd = nullptr;
   HICON icon = nullptr;
+  int running = 0;  // handlers of ours running (a timer fires nested inside a wait)
+  bool close_requested = false;
 
   static INT_PTR CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_INITDIALOG) {
@@ -40,14 +42,18 @@ struct CProgressDlg::Window {
       Window* w = reinterpret_cast<Window*>(lparam);
       w->hwnd = hwnd;
       w->SetUp();
+      ++w->running;
       w->owner->OnInitDialog();
+      --w->running;
       return TRUE;
     }
     Window* w = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!w) return FALSE;
     switch (message) {
       case WM_TIMER:
+        ++w->running;
         w->owner->OnTimer(static_cast<int>(wparam));
+        --w->running;
         return TRUE;
       case WM_SYSCOMMAND:
         if (w->owner->spec_.about_box && (wparam & 0xFFF0) == kAboutCommand) {
@@ -63,6 +69,14 @@ struct CProgressDlg::Window {
       case WM_QUERYDRAGICON:
         return reinterpret_cast<INT_PTR>(w->icon);
       case WM_CLOSE:
+        // Inside a running pipeline the window cannot go at once: its timers (the download's
+        // watchdog among them) would go with it while the pipeline waits on. It is hidden,
+        // and the pipeline ends the run at its next look.
+        if (w->running > 0) {
+          w->close_requested = true;
+          ShowWindow(hwnd, SW_HIDE);
+          return TRUE;
+        }
         DestroyWindow(hwnd);
         return TRUE;
       case WM_DESTROY:
@@ -163,6 +177,12 @@ void CProgressDlg::ShowCapture(const std::string& text) {
 }
 
 void CProgressDlg::Quit() { PostQuitMessage(0); }
+
+bool CProgressDlg::CloseRequested() {
+  while (PumpOne()) {
+  }
+  return window_->close_requested;
+}
 
 bool CProgressDlg::PumpOne() {
   MSG message;

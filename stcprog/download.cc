@@ -79,6 +79,10 @@ void StcDownload::Run(int port, ImageFile image) {
   tries_ = 0;
 
   for (;;) {
+    if (closed_) {
+      CloseSequence();
+      return;
+    }
     switch (state_) {
       case DownloadState::kSync:
         if (!SyncPass()) {
@@ -110,8 +114,12 @@ void StcDownload::Run(int port, ImageFile image) {
         EndSequence();
         return;
     }
-    // Between two reads the window's messages are handled: the watchdog may fire here.
-    if (!TimedOut()) window_->HandlePending();
+    // Between two reads the window's messages are handled: the watchdog may fire here, and
+    // the pupil may have closed the window.
+    if (!Ending()) {
+      window_->HandlePending();
+      LookForClose();
+    }
   }
 }
 
@@ -232,7 +240,7 @@ void StcDownload::EndSequence() {
 
 void StcDownload::OnWatchdog() {
   window_->StopWatchdog();  // it fires once
-  if (state_ == DownloadState::kDone || TimedOut()) return;
+  if (state_ == DownloadState::kDone || Ending()) return;
   window_->ShowMessage(kTimedOutMessage);
   state_ = DownloadState::kTimedOut;
   CloseImage();
@@ -272,12 +280,28 @@ void StcDownload::ShowProgress() {
 bool StcDownload::Read(size_t count, bool clear) {
   if (clear) std::memset(buffer_, 0, sizeof buffer_);
   line_->Read(buffer_, count < sizeof buffer_ ? count : sizeof buffer_);
-  return !TimedOut();
+  LookForClose();
+  return !Ending();
 }
 
 bool StcDownload::Wait(unsigned ms) {
   window_->PumpWait(ms);
-  return !TimedOut();
+  LookForClose();
+  return !Ending();
+}
+
+bool StcDownload::LookForClose() {
+  if (!closed_ && window_->CloseRequested()) closed_ = true;
+  return closed_;
+}
+
+// The pupil closed the window: the run ends without a message, the port free, the image
+// closed but kept (a close is not the missing board).
+void StcDownload::CloseSequence() {
+  window_->StopWatchdog();
+  CloseImage();
+  line_->Close();
+  window_->Quit();
 }
 
 void StcDownload::CloseImage() { image_.Close(); }

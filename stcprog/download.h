@@ -28,6 +28,8 @@ class DownloadWindow {
   // Handles the window's pending messages once, between two reads of a reply loop.
   virtual void HandlePending() = 0;
   virtual void Quit() = 0;
+  // The pupil closed the window: the download ends at its next look.
+  virtual bool CloseRequested() = 0;
 };
 
 enum class DownloadState {
@@ -80,6 +82,10 @@ class StcDownload {
   bool Read(size_t count, bool clear = true);
   bool Wait(unsigned ms);
   bool TimedOut() const { return state_ == DownloadState::kTimedOut; }
+  // Timed out, or closed by the pupil: the pass in progress is abandoned.
+  bool Ending() const { return closed_ || TimedOut(); }
+  bool LookForClose();
+  void CloseSequence();
   void CloseImage();
   void ShowProgress();
 
@@ -90,6 +96,7 @@ class StcDownload {
   long written_ = 0;
   long length_ = 0;
   ImageFile image_;
+  bool closed_ = false;
   unsigned char buffer_[128] = {};
 };
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -170,6 +171,14 @@ class ClockWindow : public DownloadWindow {
   void PumpWait(unsigned ms) override { Advance(ms); }
   void HandlePending() override { Advance(0); }
   void Quit() override { ++quits; }
+  // The pupil closes the window the first time the engine looks while in this state.
+  bool close_in_state = false;
+  DownloadState close_in = DownloadState::kSync;
+  long closed_at = -1;
+  bool CloseRequested() override {
+    if (closed_at < 0 && close_in_state && engine->state() == close_in) closed_at = clock_->now;
+    return closed_at >= 0;
+  }
 
  private:
   void Advance(long ms) {
@@ -382,6 +391,38 @@ TEST(Download, ZeroRepliesCountAsSilence) {
   std::vector<int> commands = run.Commands();
   EXPECT_EQ(std::count(commands.begin(), commands.end(), 0x05), 3);
   EXPECT_EQ(run.engine.state(), DownloadState::kDone);
+}
+
+// A close while the download waits ends the run once the read or wait in progress returns:
+// no message, nothing more written, the port closed, the image closed but kept.
+TEST(Download, ACloseEndsTheRunInEveryStateThatWaits) {
+  const struct {
+    const char* label;
+    DownloadState state;
+    int answer_after;  // sync bytes before the chip answers
+  } cases[] = {
+      {"sync", DownloadState::kSync, 30},           {"baud switch", DownloadState::kBaudSwitch, 1},
+      {"erase wait", DownloadState::kEraseWait, 1}, {"block phase", DownloadState::kBlockReply, 1},
+      {"options", DownloadState::kOptions, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Session run;
+    run.line.answer_after = c.answer_after;
+    run.window.close_in_state = true;
+    run.window.close_in = c.state;
+    run.Start(1000);
+    ASSERT_GE(run.window.closed_at, 0) << "the engine never looked in that state";
+    EXPECT_EQ(run.window.quits, 1);
+    EXPECT_TRUE(run.window.messages.empty());
+    EXPECT_EQ(run.line.calls.back(), "close");
+    EXPECT_FALSE(run.line.open);
+    for (long t : run.line.write_times) EXPECT_LE(t, run.window.closed_at);
+    EXPECT_FALSE(run.engine.image_open());
+    EXPECT_TRUE(std::filesystem::exists("main.bin"));  // not the missing board's ending
+    EXPECT_LE(run.clock.now - run.window.closed_at, 5100);
+    EXPECT_TRUE(run.window.watchdog_fired.empty());
+  }
 }
 
 }  // namespace

@@ -22,8 +22,13 @@ ImageFile BuildImage(CProgressDlg* window, const StcPaths& paths) {
   StepRunner runner;
   runner.Begin();
   const std::vector<build::Step> steps = BuildSteps(paths);
-  build::Result result =
-      build::RunSteps(&runner, steps, [window](size_t i) { window->SetStatus(kPassed[i]); });
+  build::Result result = build::RunSteps(
+      &runner, steps, [window](size_t i) { window->SetStatus(kPassed[i]); },
+      [window] { return window->CloseRequested(); });
+  if (result.stopped) {
+    window->Quit();
+    return ImageFile();
+  }
   std::FILE* file = result.built ? host::OpenFile(paths.image, "rb") : nullptr;
   if (result.built && !file) {
     // Gone between the check and now: nothing to download.

@@ -37,7 +37,8 @@ inline constexpr size_t kConvertReport = 4096;
 std::vector<build::Step> BuildSteps(const StcPaths& paths);
 
 // Runs the steps and opens the image, at position 0 with its length known. When a step fails
-// its report is shown, the quit requested, and the image returned is not open.
+// its report is shown, the quit requested, and the image returned is not open; when the
+// window was closed meanwhile, the quit is requested without a report.
 ImageFile BuildImage(CProgressDlg* window, const StcPaths& paths);
 
 // The index of the last byte to download: from the second-to-last byte down to byte 1, the

@@ -37,6 +37,7 @@ class WindowLink : public DownloadWindow {
     }
   }
   void Quit() override { window_->Quit(); }
+  bool CloseRequested() override { return window_->CloseRequested(); }
 
  private:
   CProgressDlg* window_;

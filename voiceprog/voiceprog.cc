@@ -74,9 +74,11 @@ class VoiceProgDlg : public CProgressDlg {
     } kPassed[] = {{kCompiled, 10}, {kElfBuilt, 30}, {kBinBuilt, 40}};
     StepRunner runner;
     runner.Begin();
-    const build::Result built = build::RunSteps(&runner, BuildSteps(paths_), [this](size_t i) {
-      Reached(kPassed[i].status, kPassed[i].progress);
-    });
+    const build::Result built = build::RunSteps(
+        &runner, BuildSteps(paths_),
+        [this](size_t i) { Reached(kPassed[i].status, kPassed[i].progress); },
+        [this] { return CloseRequested(); });
+    if (built.stopped) return Quit();
     if (!built.built) {
       if (built.failed == 0) SetStatus(kCompileFailed);
       ShowCapture(built.report);
@@ -87,6 +89,8 @@ class VoiceProgDlg : public CProgressDlg {
     host::SetCurrentFolder(tool_folder_);
     Reached(kMerging, 60);
     process::ShellRunAndWait(kBatchFile, "open", "");  // a batch file that cannot start: go on
+    // A close while a hand-off ran ends the run once the hand-off has returned.
+    if (CloseRequested()) return Quit();
     if (!port_check_.Open(port_, kCheckBaud, 'E', 8, 1)) {
       char text[128];
       std::snprintf(text, sizeof text, kPortNotFound, port_);

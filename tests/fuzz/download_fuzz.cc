@@ -252,6 +252,7 @@ class ClockWindow : public DownloadWindow {
     Advance(0);
   }
   void Quit() override { log_->Add(Kind::kQuit, clock_->now); }
+  bool CloseRequested() override { return false; }
 
  private:
   void Advance(Micros span) {

@@ -10,6 +10,10 @@
 //     closed from its system menu. (Wine answers another process's GetSystemMenu and WM_GETICON
 //     with nothing, so the menu item and the icons are checked inside the process by the window's
 //     unit test.)
+//   window_check close CAPTION MS
+//     waits up to MS milliseconds for the window of that caption, then closes it as a pupil
+//     does, from its system menu (WM_SYSCOMMAND with SC_CLOSE), and prints "closed"; "no
+//     window" when it did not appear;
 //   window_check hold FILE MS
 //     keeps FILE open for MS milliseconds the way an editor does, readable by others but not
 //     writable ("holding" is printed once it is open).
@@ -179,10 +183,26 @@ int Hold(const wchar_t* file, int ms) {
   return 0;
 }
 
+int Close(const wchar_t* caption, int wait_ms) {
+  HWND window = nullptr;
+  for (int waited = 0; !(window = FindWindowW(nullptr, caption)) && waited < wait_ms; waited += 20)
+    Sleep(20);
+  if (!window) {
+    std::printf("no window\n");
+    return 1;
+  }
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  std::printf("closed\n");
+  return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wstring(argv[1]) == L"resources") return Resources(argv[2]);
   if (argc == 3 && std::wstring(argv[1]) == L"live") return Live(argv[2]);
   if (argc == 4 && std::wstring(argv[1]) == L"hold") return Hold(argv[2], _wtoi(argv[3]));
-  std::printf("usage: window_check resources PROGRAM.exe | live CAPTION | hold FILE MS\n");
+  if (argc == 4 && std::wstring(argv[1]) == L"close") return Close(argv[2], _wtoi(argv[3]));
+  std::printf(
+      "usage: window_check resources PROGRAM.exe | live CAPTION | close CAPTION MS | hold FILE "
+      "MS\n");
   return 2;
 }
