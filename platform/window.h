@@ -59,6 +59,10 @@ class CProgressDlg {
   // caller), then returns.
   void PumpWait(unsigned ms);
 
+  // Timers and waits to the millisecond while on (Windows otherwise runs them on its 15.625 ms
+  // tick); every on is followed by an off. Linux timers are exact already.
+  void SetFineTimers(bool on);
+
   // Handles at most one pending message (a due timer, a repaint): handlers may run nested
   // inside the caller. True when something was handled.
   bool PumpOne();

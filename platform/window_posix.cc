@@ -170,6 +170,8 @@ void CProgressDlg::Quit() { window_->quit = true; }
 
 bool CProgressDlg::CloseRequested() { return process::g_interrupted != 0; }
 
+void CProgressDlg::SetFineTimers(bool) {}
+
 bool CProgressDlg::PumpOne() {
   Window::Timer* due = window_->Due();
   if (!due) return false;

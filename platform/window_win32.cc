@@ -3,6 +3,8 @@
 // dialog that is the application's main window.
 #include "platform/window_win32.h"
 
+#include <mmsystem.h>
+
 #include "platform/host.h"
 #include "platform/internal.h"
 #include "platform/win32_text.h"
@@ -178,6 +180,32 @@ void CProgressDlg::ShowCapture(const std::string& text) {
 
 void CProgressDlg::Quit() { PostQuitMessage(0); }
 
+namespace {
+
+// Windows 11 may ignore a timer resolution asked for by a process whose window is minimised or
+// hidden, unless the process opts out. The call is looked up: Windows 7 lacks it.
+void KeepTimerResolutionWhenHidden() {
+  using SetInformation = BOOL(WINAPI*)(HANDLE, int, void*, DWORD);
+  struct Throttling {
+    ULONG version, control_mask, state_mask;
+  } throttling{1, 0x4, 0};  // PROCESS_POWER_THROTTLING_IGNORE_TIMER_RESOLUTION, not throttled
+  constexpr int kProcessPowerThrottling = 4;
+  const auto set = reinterpret_cast<SetInformation>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetProcessInformation")));
+  if (set) set(GetCurrentProcess(), kProcessPowerThrottling, &throttling, sizeof throttling);
+}
+
+}  // namespace
+
+void CProgressDlg::SetFineTimers(bool on) {
+  if (on) {
+    KeepTimerResolutionWhenHidden();
+    timeBeginPeriod(1);
+  } else {
+    timeEndPeriod(1);
+  }
+}
+
 bool CProgressDlg::CloseRequested() {
   while (PumpOne()) {
   }
@@ -202,13 +230,19 @@ bool CProgressDlg::PumpOne() {
 void CProgressDlg::PumpWait(unsigned ms) {
   // Sleeps in the message wait rather than polling: the window's messages, timers among them,
   // are handled as they come, and the processor stays free meanwhile.
-  const ULONGLONG deadline = GetTickCount64() + ms;
+  // The deadline on the performance counter: the tick count moves only on the system's tick.
+  LARGE_INTEGER frequency, start;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  const LONGLONG deadline = start.QuadPart + frequency.QuadPart * ms / 1000;
   while (PumpOne()) {  // what is pending is handled even by the shortest wait
   }
   for (;;) {
-    const ULONGLONG now = GetTickCount64();
-    if (now >= deadline) break;
-    const DWORD left = static_cast<DWORD>(deadline - now);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    if (now.QuadPart >= deadline) break;
+    const DWORD left = static_cast<DWORD>(
+        ((deadline - now.QuadPart) * 1000 + frequency.QuadPart - 1) / frequency.QuadPart);
     if (MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT) == WAIT_TIMEOUT) break;
     if (!PumpOne()) Sleep(1);  // only the quit request is pending: it stays for the loop
     while (PumpOne()) {

@@ -62,6 +62,14 @@ std::vector<unsigned char> Frame(const unsigned char* payload, size_t n) {
 }
 
 void StcDownload::Run(int port, ImageFile image) {
+  // The millisecond waits between two blocks would end on the system's next tick (15.625 ms
+  // on Windows) and lock every block to whole ticks: the download asks for the finer timer
+  // and gives it back on every ending.
+  window_->FineTimers(true);
+  struct Release {
+    DownloadWindow* window;
+    ~Release() { window->FineTimers(false); }
+  } release{window_};
   image_ = std::move(image);
   length_ = image_.length();
   if (!line_->Open(port, 2400, 'E', 8, 1)) {

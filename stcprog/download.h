@@ -30,6 +30,8 @@ class DownloadWindow {
   virtual void Quit() = 0;
   // The pupil closed the window: the download ends at its next look.
   virtual bool CloseRequested() = 0;
+  // Waits and timers to the millisecond (on), or back to the system's own resolution (off).
+  virtual void FineTimers(bool on) = 0;
 };
 
 enum class DownloadState {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "stcprog/stc_texts.h"
+#include "tests/support/download_model.h"
 #include "tests/support/stc_chip.h"
 #include "tests/support/test_util.h"
 
@@ -171,6 +172,8 @@ class ClockWindow : public DownloadWindow {
   void PumpWait(unsigned ms) override { Advance(ms); }
   void HandlePending() override { Advance(0); }
   void Quit() override { ++quits; }
+  std::vector<bool> fine_timers;  // each request and release, in order
+  void FineTimers(bool on) override { fine_timers.push_back(on); }
   // The pupil closes the window the first time the engine looks while in this state.
   bool close_in_state = false;
   DownloadState close_in = DownloadState::kSync;
@@ -423,6 +426,53 @@ TEST(Download, ACloseEndsTheRunInEveryStateThatWaits) {
     EXPECT_LE(run.clock.now - run.window.closed_at, 5100);
     EXPECT_TRUE(run.window.watchdog_fired.empty());
   }
+}
+
+// The finer timer is asked for once and given back once on every ending.
+TEST(Download, TheFineTimerIsReleasedOnEveryEnding) {
+  const struct {
+    const char* label;
+    std::function<void(Session*)> set_up;
+  } cases[] = {
+      {"success", [](Session*) {}},
+      {"port missing", [](Session* run) { run->line.open_fails = true; }},
+      {"no board", [](Session* run) { run->line.answer_after = 1000; }},
+      {"watchdog", [](Session* run) { run->line.silent[0x03] = true; }},
+      {"close",
+       [](Session* run) {
+         run->window.close_in_state = true;
+         run->window.close_in = DownloadState::kBlockReply;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Session run;
+    c.set_up(&run);
+    run.Start(1000);
+    EXPECT_EQ(run.window.fine_timers, (std::vector<bool>{true, false}));
+  }
+}
+
+// A 512-block image on a real Windows PC, modelled: the millisecond wait after each block
+// ends on the system's 15.625 ms tick unless the download raises the timer resolution, which
+// locks every block to whole ticks. Wine's timers are exact, so only the model shows it.
+TEST(DownloadModel, TheFinerTimerKeepsBlocksOffTheTick) {
+  for (const download_model::Adapter& adapter : {download_model::kCh340, download_model::kFtdi}) {
+    SCOPED_TRACE(adapter.name);
+    const auto exact = download_model::Run(65535, adapter, 0, true);
+    const auto raised = download_model::Run(65535, adapter, download_model::kDefaultTickMs, true);
+    const auto ticked = download_model::Run(65535, adapter, download_model::kDefaultTickMs, false);
+    ASSERT_TRUE(exact.succeeded && raised.succeeded && ticked.succeeded);
+    EXPECT_NEAR(exact.line_floor_s, 7.3, 0.1);
+    EXPECT_LE(raised.block_phase_s, exact.block_phase_s * 1.05);
+    EXPECT_GE(ticked.block_phase_s, raised.block_phase_s * 1.1);
+  }
+  const auto ch340 =
+      download_model::Run(65535, download_model::kCh340, download_model::kDefaultTickMs, true);
+  const auto ch340_ticked =
+      download_model::Run(65535, download_model::kCh340, download_model::kDefaultTickMs, false);
+  EXPECT_NEAR(ch340.block_phase_s, 10.0, 1.0);
+  EXPECT_NEAR(ch340_ticked.block_phase_s, 16.0, 1.0);
 }
 
 }  // namespace

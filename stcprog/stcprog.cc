@@ -38,6 +38,7 @@ class WindowLink : public DownloadWindow {
   }
   void Quit() override { window_->Quit(); }
   bool CloseRequested() override { return window_->CloseRequested(); }
+  void FineTimers(bool on) override { window_->SetFineTimers(on); }
 
  private:
   CProgressDlg* window_;

@@ -1,16 +1,22 @@
-// The download's speed against its line: stcprog (Linux) downloads a full 64 KiB image and a
-// small one to the board simulator, which emulates the line time of 115200 baud. Prints the
-// block phase (erase acknowledged to options acknowledged) as a ratio of its line-time floor,
-// and the whole run from the first sync byte to the end of the tool.
-//   download_bench DIST_FOLDER BUILD_FOLDER
+// The download's speed against its line: stcprog downloads a full 64 KiB image and a small one
+// to the board simulator, which emulates the line time of 115200 baud, as the Linux program
+// and, when a Wine prefix is given (WINEPREFIX, with a running wineserver and a display), as
+// the Windows program under Wine. Prints the block phase (erase acknowledged to options
+// acknowledged) as a ratio of its line-time floor, and the whole run from the first sync byte
+// to the end of the tool. Then the modelled figures of a real Windows PC, whose timers run on
+// a 15.625 ms tick unless the download raises their resolution (Wine's timers are exact, and
+// no real Windows PC can be measured here).
+//   download_bench DIST_FOLDER BUILD_PARENT   (BUILD_PARENT holds linux/ and windows/)
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "harness.h"
+#include "tests/support/download_model.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -26,27 +32,33 @@ double LogTime(const std::string& log, const std::string& text) {
   return -1;
 }
 
-int Measure(const fs::path& build, long image_bytes) {
-  e2e::ToolFolder tools(e2e::Platform::kLinux);
-  const fs::path recorder = build / "tests/recorder/recorder";
+int Measure(const fs::path& builds, e2e::Platform platform, long image_bytes) {
+  const bool windows = platform == e2e::Platform::kWindows;
+  const fs::path build = builds / (windows ? "windows" : "linux");
+  e2e::ToolFolder tools(platform);
+  const std::string ending = windows ? ".exe" : "";
+  const fs::path recorder = build / ("tests/recorder/recorder" + ending);
   fs::create_directories(tools.path() / "lumo/SDCC/bin");
   fs::create_directories(tools.path() / "lumo/out");
   fs::create_directories(tools.path() / "ports");
-  fs::copy_file(recorder, tools.path() / "lumo/SDCC/bin/sdcc");
-  fs::copy_file(recorder, tools.path() / "lumo/SDCC/bin/makebin");
+  fs::copy_file(recorder, tools.path() / ("lumo/SDCC/bin/sdcc" + ending));
+  fs::copy_file(recorder, tools.path() / ("lumo/SDCC/bin/makebin" + ending));
   tools.Write("lumo/main.c", "void setup() {}\nvoid loop() {}\n");
   const fs::path s = tools.scratch();
+  const fs::path port = windows ? fs::path(std::getenv("WINEPREFIX")) / "dosdevices/com3"
+                                : tools.path() / "ports/COM3";
+  std::error_code ignored;
+  fs::remove(port, ignored);
 
   const auto sim_start = Clock::now();
-  e2e::Background sim(
-      {(build / "sim/stc8sim").string(), "--link", (tools.path() / "ports/COM3").string(),
-       "--line-time", "--log", (s / "sim.log").string(), "--timeout-s", "40"},
-      s, s / "sim.out");
+  e2e::Background sim({(builds / "linux/sim/stc8sim").string(), "--link", port.string(),
+                       "--line-time", "--log", (s / "sim.log").string(), "--timeout-s", "40"},
+                      s, s / "sim.out");
   if (!sim.WaitForOutput("ready", std::chrono::seconds(5))) return 1;
   const e2e::Outcome run =
       tools.RunProgram("stcprog", {"COM3"}, std::chrono::seconds(90),
                        {"RECORDER_PLAN=convert=ok:" + std::to_string(image_bytes),
-                        "RECORDER_LOG=" + (s / "recorder.log").string(),
+                        "RECORDER_LOG=" + e2e::PlatformPath(platform, s / "recorder.log"),
                         "LUMO_MSGBOX_LOG=" + (s / "boxes.log").string()});
   const double tool_end = std::chrono::duration<double>(Clock::now() - sim_start).count();
   sim.Wait(std::chrono::seconds(10));
@@ -55,7 +67,8 @@ int Measure(const fs::path& build, long image_bytes) {
   text << in.rdbuf();
   const std::string log = text.str();
   if (run.output.find("\xE4\xB8\x8B\xE8\xBD\xBD\xE6\x88\x90\xE5\x8A\x9F") == std::string::npos) {
-    std::printf("  %6ld bytes: the download failed\n%s\n", image_bytes, sim.Output().c_str());
+    std::printf("  %s, %6ld bytes: the download failed\n%s\n", e2e::Name(platform), image_bytes,
+                sim.Output().c_str());
     return 1;
   }
   const double sync = LogTime(log, "sync byte 1");
@@ -67,15 +80,39 @@ int Measure(const fs::path& build, long image_bytes) {
   const double floor = (blocks * (141.0 + 9.0) + 53.0 + 9.0) * 11.0 / 115200.0;
   const double phase = options_ack - erase_ack;
   std::printf(
-      "  %6ld bytes, %3ld blocks: block phase %.2f s, line-time floor %.2f s, ratio %.3f;"
+      "  %s, %6ld bytes, %3ld blocks: block phase %.2f s, line-time floor %.2f s, ratio %.3f;"
       " whole run %.2f s (first sync byte to the tool's end)\n",
-      image_bytes, blocks, phase, floor, phase / floor, tool_end - sync);
+      e2e::Name(platform), image_bytes, blocks, phase, floor, phase / floor, tool_end - sync);
   // The whole run is set against the same line-time floor of the blocks.
-  std::printf("RESULT\tdownload %ld B, block phase\t%.2f s\t%.2f s (line time)\t%.3f\t-\n",
-              image_bytes, phase, floor, phase / floor);
-  std::printf("RESULT\tdownload %ld B, whole run\t%.2f s\t%.2f s (line time)\t%.3f\t-\n",
-              image_bytes, tool_end - sync, floor, (tool_end - sync) / floor);
+  std::printf(
+      "RESULT\tdownload %s %ld B, block phase\t%.2f s\t%.2f s (line time)\t%.3f\tat most 1.10 "
+      "(%s)\n",
+      e2e::Name(platform), image_bytes, phase, floor, phase / floor,
+      phase / floor <= 1.10 ? "met" : "not met");
+  std::printf("RESULT\tdownload %s %ld B, whole run\t%.2f s\t%.2f s (line time)\t%.3f\t-\n",
+              e2e::Name(platform), image_bytes, tool_end - sync, floor, (tool_end - sync) / floor);
   return 0;
+}
+
+// A 64 KiB image on a real Windows PC, modelled, with the default tick and with the timer
+// resolution raised as the download asks.
+void Modelled() {
+  std::printf("modelled on a real Windows PC (512 blocks; not measured: no such PC here):\n");
+  for (const download_model::Adapter& adapter : {download_model::kCh340, download_model::kFtdi}) {
+    const auto raised =
+        download_model::Run(65535, adapter, download_model::kDefaultTickMs, /*honour_fine=*/true);
+    const auto ticked =
+        download_model::Run(65535, adapter, download_model::kDefaultTickMs, /*honour_fine=*/false);
+    std::printf("  %s: %.1f s with the resolution raised, %.1f s on the 15.625 ms tick\n",
+                adapter.name, raised.block_phase_s, ticked.block_phase_s);
+    std::printf("RESULT\tmodelled Windows, %s, 1 ms timer\t%.2f s\t%.2f s (line time)\t%.3f\t-\n",
+                adapter.name, raised.block_phase_s, raised.line_floor_s,
+                raised.block_phase_s / raised.line_floor_s);
+    std::printf(
+        "RESULT\tmodelled Windows, %s, 15.625 ms tick\t%.2f s\t%.2f s (line time)\t%.3f\t-\n",
+        adapter.name, ticked.block_phase_s, ticked.line_floor_s,
+        ticked.block_phase_s / ticked.line_floor_s);
+  }
 }
 
 }  // namespace
@@ -86,8 +123,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   setenv("LUMO_DIST", argv[1], 1);
+  setenv("LUMO_BUILD", argv[2], 1);
   std::printf("download to the simulated board at 115200 baud line time:\n");
-  int failed = Measure(argv[2], 65535);
-  failed |= Measure(argv[2], 3000);
+  int failed = 0;
+  std::vector<e2e::Platform> platforms = {e2e::Platform::kLinux};
+  if (std::getenv("WINEPREFIX")) platforms.push_back(e2e::Platform::kWindows);
+  for (const e2e::Platform platform : platforms) {
+    failed |= Measure(argv[2], platform, 65535);
+    failed |= Measure(argv[2], platform, 3000);
+  }
+  Modelled();
   return failed;
 }

@@ -253,6 +253,7 @@ class ClockWindow : public DownloadWindow {
   }
   void Quit() override { log_->Add(Kind::kQuit, clock_->now); }
   bool CloseRequested() override { return false; }
+  void FineTimers(bool) override {}
 
  private:
   void Advance(Micros span) {
