@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -152,21 +151,21 @@ fs::path BuildFolder(Platform platform) {
   return root / Name(platform);
 }
 
-ToolFolder::ToolFolder(Platform platform, const std::string& name) : platform_(platform) {
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  for (;;) {
-    root_ = fs::temp_directory_path() / ("lumo-e2e-" + std::to_string(random() % 1000000000));
-    if (fs::create_directory(root_)) break;
-  }
-  path_ = root_ / name;
-  fs::create_directories(path_);
-  fs::copy(DistFolder(platform), path_, fs::copy_options::recursive);
+Scratch::Scratch(const std::string& stem) {
+  std::string name = (fs::temp_directory_path() / (stem + "-XXXXXX")).string();
+  if (!mkdtemp(name.data())) throw std::runtime_error("cannot make " + name);
+  path_ = name;
 }
 
-ToolFolder::~ToolFolder() {
+Scratch::~Scratch() {
   std::error_code ignored;
-  fs::remove_all(root_, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+ToolFolder::ToolFolder(Platform platform, const std::string& name)
+    : platform_(platform), path_(root_.path() / name) {
+  fs::create_directories(path_);
+  fs::copy(DistFolder(platform), path_, fs::copy_options::recursive);
 }
 
 Outcome ToolFolder::RunProgram(const std::string& program, const std::vector<std::string>& args,

@@ -69,12 +69,25 @@ std::string WithoutCarriageReturns(const std::string& text);
 // The tool folder that scripts/build filled for the platform.
 std::filesystem::path DistFolder(Platform platform);
 
-// A scratch tool folder: a copy of the platform's dist folder under the temporary folder,
+// A fresh folder under the temporary folder, named from the stem, removed with everything in
+// it when the object goes.
+class Scratch {
+ public:
+  explicit Scratch(const std::string& stem = "lumo-e2e");
+  ~Scratch();
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A scratch tool folder: a copy of the platform's dist folder in a scratch folder of its own,
 // removed again at the end of the test.
 class ToolFolder {
  public:
   explicit ToolFolder(Platform platform, const std::string& name = "tools");
-  ~ToolFolder();
   ToolFolder(const ToolFolder&) = delete;
   ToolFolder& operator=(const ToolFolder&) = delete;
 
@@ -86,14 +99,14 @@ class ToolFolder {
                      std::chrono::milliseconds limit = std::chrono::seconds(60),
                      const Environment& environment = {}) const;
   // The folder that holds the tool folder, removed with it; free for a test's own files.
-  const std::filesystem::path& scratch() const { return root_; }
+  const std::filesystem::path& scratch() const { return root_.path(); }
 
   void Write(const std::string& relative, const std::string& bytes) const;
   std::string Read(const std::string& relative) const;
 
  private:
   Platform platform_;
-  std::filesystem::path root_;
+  Scratch root_;
   std::filesystem::path path_;
 };
 

@@ -3,7 +3,6 @@
 // nothing else, and its programs must run from there in a fresh Wine prefix and carry their
 // version block and icon.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -35,26 +34,6 @@ fs::path Zip() {
   return e2e::DistFolder(Platform::kWindows).parent_path() / "lumoblock-tools-windows-x86_64.zip";
 }
 
-// A fresh folder under the temporary folder, removed with everything in it at the end.
-class Scratch {
- public:
-  Scratch() {
-    std::string name = (fs::temp_directory_path() / "lumo-package-XXXXXX").string();
-    if (!mkdtemp(name.data())) throw std::runtime_error("cannot make " + name);
-    path_ = name;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 // Every test starts from the zip unpacked with unzip into its own scratch folder.
 class Package : public ::testing::Test {
  protected:
@@ -70,7 +49,7 @@ class Package : public ::testing::Test {
 
   std::string Read(const std::string& relative) const { return e2e::ReadBytes(tools_ / relative); }
 
-  Scratch scratch_;
+  e2e::Scratch scratch_{"lumo-package"};
   fs::path tools_;
 };
 
