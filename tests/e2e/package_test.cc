@@ -16,6 +16,7 @@
 
 #include "console_fixture.h"
 #include "harness.h"
+#include "tests/support/pe_resources.h"
 
 namespace fs = std::filesystem;
 
@@ -23,6 +24,7 @@ namespace {
 
 using e2e::Outcome;
 using e2e::Platform;
+using pe::Le;
 
 const char* const kPrograms[] = {"stcprog.exe",   "voiceprog.exe", "ch32hex.exe",
                                  "ch32drive.exe", "ch57build.exe", "lumoprep.exe"};
@@ -199,134 +201,6 @@ TEST_F(Package, UnpackedLumoprepRunsInAFreshPrefix) {
   EXPECT_EQ(array.substr(0, 32), ziku.substr(1230046, 32));  // ni at 16 px
 }
 
-// Little-endian number of n bytes at the offset; throws when the bytes run past the end.
-uint32_t Le(const std::string& bytes, size_t at, size_t n) {
-  if (at > bytes.size() || bytes.size() - at < n)
-    throw std::runtime_error("read past the end at " + std::to_string(at));
-  uint32_t value = 0;
-  for (size_t i = n; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-  return value;
-}
-
-// The resources of a PE file by type and id, the data of the first language of each. Named
-// types and ids are left out: the programs' resources are all numbered.
-using Resources = std::map<uint32_t, std::map<uint32_t, std::string>>;
-
-Resources ReadResources(const std::string& pe) {
-  if (pe.compare(0, 2, "MZ") != 0) throw std::runtime_error("no MZ header");
-  const size_t coff = Le(pe, 0x3C, 4) + 4;
-  if (pe.compare(coff - 4, 4, std::string("PE\0\0", 4)) != 0)
-    throw std::runtime_error("no PE signature");
-  const uint32_t sections = Le(pe, coff + 2, 2);
-  const size_t optional = coff + 20;
-  const size_t section_table = optional + Le(pe, coff + 16, 2);
-  // The data directories follow 96 bytes of fields in PE32, 112 in PE32+; resources are the
-  // third.
-  const size_t directories = optional + (Le(pe, optional, 2) == 0x20B ? 112 : 96);
-  const uint32_t resource_rva = Le(pe, directories + 2 * 8, 4);
-  if (resource_rva == 0) return {};
-  const auto file_offset = [&](uint32_t rva) -> size_t {
-    for (uint32_t i = 0; i < sections; ++i) {
-      const size_t section = section_table + 40 * i;
-      const uint32_t start = Le(pe, section + 12, 4);
-      const uint32_t size = std::max(Le(pe, section + 8, 4), Le(pe, section + 16, 4));
-      if (rva >= start && rva - start < size) return Le(pe, section + 20, 4) + (rva - start);
-    }
-    throw std::runtime_error("address outside every section");
-  };
-  const size_t root = file_offset(resource_rva);
-  // A directory's numbered entries: the id and where its subdirectory or data entry lies.
-  const auto entries = [&](size_t directory) {
-    std::vector<std::pair<uint32_t, size_t>> list;
-    const uint32_t named = Le(pe, directory + 12, 2), numbered = Le(pe, directory + 14, 2);
-    for (uint32_t i = named; i < named + numbered; ++i)
-      list.push_back({Le(pe, directory + 16 + 8 * i, 4),
-                      root + (Le(pe, directory + 20 + 8 * i, 4) & 0x7FFFFFFF)});
-    return list;
-  };
-  Resources resources;
-  for (const auto& [type, ids] : entries(root)) {
-    for (const auto& [id, languages] : entries(ids)) {
-      const auto first = entries(languages);
-      if (first.empty()) continue;
-      const size_t data = file_offset(Le(pe, first.front().second, 4));
-      const uint32_t size = Le(pe, first.front().second + 4, 4);
-      if (data > pe.size() || pe.size() - data < size)
-        throw std::runtime_error("data past the end");
-      resources[type][id] = pe.substr(data, size);
-    }
-  }
-  return resources;
-}
-
-// UTF-16 code units (little-endian bytes) as UTF-8, up to the first NUL.
-std::string Utf8(const std::string& utf16) {
-  std::string out;
-  for (size_t i = 0; i + 1 < utf16.size(); i += 2) {
-    uint32_t c = Le(utf16, i, 2);
-    if (c == 0) break;
-    if (c >= 0xD800 && c < 0xDC00 && i + 3 < utf16.size()) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (Le(utf16, i + 2, 2) - 0xDC00);
-      i += 2;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | c >> 18);
-      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-// One block of a version resource: its key, the bytes of its value, its children.
-struct Block {
-  std::string key;
-  std::string value;
-  std::vector<Block> children;
-
-  const Block* Child(const std::string& wanted) const {
-    for (const Block& child : children)
-      if (child.key == wanted) return &child;
-    return nullptr;
-  }
-};
-
-size_t Align4(size_t at) { return (at + 3) & ~size_t{3}; }
-
-// The block at the offset: its length, its value's length (in UTF-16 units for a text value,
-// type 1, else in bytes), its type, its key, then the value and the children, each on a
-// 4-byte boundary.
-Block ReadBlock(const std::string& data, size_t at) {
-  const size_t length = Le(data, at, 2);
-  const size_t value_length = Le(data, at + 2, 2);
-  const bool text = Le(data, at + 4, 2) == 1;
-  if (length < 6 || data.size() - at < length) throw std::runtime_error("bad block length");
-  const size_t end = at + length;
-  size_t p = at + 6;
-  while (Le(data, p, 2) != 0) p += 2;
-  Block block;
-  block.key = Utf8(data.substr(at + 6, p - at - 6));
-  p = Align4(p + 2);
-  const size_t value_bytes = text ? 2 * value_length : value_length;
-  if (value_bytes > 0) {
-    if (p > end || end - p < value_bytes) throw std::runtime_error("value past the block");
-    block.value = data.substr(p, value_bytes);
-  }
-  for (p = Align4(p + value_bytes); p < end; p = Align4(p + Le(data, p, 2)))
-    block.children.push_back(ReadBlock(data, p));
-  return block;
-}
-
 // Each program carries the version block (1.0.0.0, Chinese Simplified in UTF-16, its own file
 // name) and the icon group 128 made of the images of resources/lumo.ico.
 TEST_F(Package, ProgramsCarryTheVersionBlockAndTheIcon) {
@@ -335,11 +209,11 @@ TEST_F(Package, ProgramsCarryTheVersionBlockAndTheIcon) {
   const uint32_t ico_images = Le(ico, 4, 2);
   for (const char* program : kPrograms) {
     SCOPED_TRACE(program);
-    const Resources resources = ReadResources(Read(program));
+    const pe::Resources resources = pe::ReadResources(Read(program));
 
-    ASSERT_EQ(resources.count(16), 1u) << "no version resource";
-    ASSERT_EQ(resources.at(16).count(1), 1u) << "no version resource 1";
-    const Block version = ReadBlock(resources.at(16).at(1), 0);
+    ASSERT_EQ(resources.count(pe::kVersion), 1u) << "no version resource";
+    ASSERT_EQ(resources.at(pe::kVersion).count(1), 1u) << "no version resource 1";
+    const pe::Block version = pe::ReadBlock(resources.at(pe::kVersion).at(1));
     EXPECT_EQ(version.key, "VS_VERSION_INFO");
     ASSERT_EQ(version.value.size(), 52u);
     EXPECT_EQ(Le(version.value, 0, 4), 0xFEEF04BDu);
@@ -348,12 +222,13 @@ TEST_F(Package, ProgramsCarryTheVersionBlockAndTheIcon) {
     EXPECT_EQ(Le(version.value, 16, 4), 0x00010000u);  // product version 1.0 ...
     EXPECT_EQ(Le(version.value, 20, 4), 0u);           // ... .0.0
 
-    const Block* file_info = version.Child("StringFileInfo");
+    const pe::Block* file_info = version.Child("StringFileInfo");
     ASSERT_NE(file_info, nullptr);
-    const Block* table = file_info->Child("080404B0");
+    const pe::Block* table = file_info->Child("080404B0");
     ASSERT_NE(table, nullptr) << "no string table for Chinese Simplified, UTF-16";
     std::map<std::string, std::string> strings;
-    for (const Block& value : table->children) strings[value.key] = Utf8(value.value);
+    for (const pe::Block& value : table->children)
+      strings[value.key] = pe::Utf16ToUtf8(value.value);
     const std::string stem = fs::path(program).stem().string();
     EXPECT_EQ(strings["FileVersion"], "1.0.0.0");
     EXPECT_EQ(strings["ProductVersion"], "1.0.0.0");
@@ -365,23 +240,24 @@ TEST_F(Package, ProgramsCarryTheVersionBlockAndTheIcon) {
     EXPECT_EQ(strings["FileDescription"].rfind("LumoBlock " + stem, 0), 0u)
         << strings["FileDescription"];
 
-    const Block* var_info = version.Child("VarFileInfo");
+    const pe::Block* var_info = version.Child("VarFileInfo");
     ASSERT_NE(var_info, nullptr);
-    const Block* translation = var_info->Child("Translation");
+    const pe::Block* translation = var_info->Child("Translation");
     ASSERT_NE(translation, nullptr);
     EXPECT_EQ(translation->value, std::string("\x04\x08\xB0\x04", 4));  // 0x0804, 1200
 
     // The group 128 lists its images (14 bytes each, the size at 8 and the icon's id at 12);
     // each is an icon resource holding the same bytes as the image of lumo.ico in that place.
-    ASSERT_EQ(resources.count(14), 1u) << "no icon group";
-    ASSERT_EQ(resources.at(14).count(128), 1u) << "no icon group 128";
-    const std::string& group = resources.at(14).at(128);
+    ASSERT_EQ(resources.count(pe::kIconGroup), 1u) << "no icon group";
+    ASSERT_EQ(resources.at(pe::kIconGroup).count(128), 1u) << "no icon group 128";
+    const std::string& group = resources.at(pe::kIconGroup).at(128);
     EXPECT_EQ(Le(group, 2, 2), 1u);
     ASSERT_EQ(Le(group, 4, 2), ico_images);
     for (uint32_t i = 0; i < ico_images; ++i) {
       const uint32_t id = Le(group, 6 + 14 * i + 12, 2);
-      ASSERT_TRUE(resources.count(3) && resources.at(3).count(id)) << "no icon " << id;
-      const std::string& image = resources.at(3).at(id);
+      ASSERT_TRUE(resources.count(pe::kIcon) && resources.at(pe::kIcon).count(id))
+          << "no icon " << id;
+      const std::string& image = resources.at(pe::kIcon).at(id);
       EXPECT_EQ(image.size(), Le(group, 6 + 14 * i + 8, 4));
       EXPECT_TRUE(image == ico.substr(Le(ico, 6 + 16 * i + 12, 4), Le(ico, 6 + 16 * i + 8, 4)))
           << "icon " << id << " is not image " << i << " of lumo.ico";
