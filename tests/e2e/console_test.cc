@@ -8,8 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "console_fixture.h"
-#include "platform/host.h"
+#include "fixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -29,10 +28,8 @@ void Touch(const fs::path& file, const std::string& bytes = "old") {
   std::fclose(f);
 }
 
-const std::string kCh32Program =
-    u8"#include \"CH32V103.h\"\nint main() {\n  draw_hanzi_16(\"你好\", 0, 0);\n}\n";
-const std::string kCh57Program =
-    u8"#include \"CH57x_common.h\"\nint main() {\n  draw_hanzi_16(\"你好\", 0, 0);\n}\n";
+const std::string kCh32Program = e2e::kCh32.hello;
+const std::string kCh57Program = e2e::kCh57.hello;
 
 // The feature words decide the link line: present after the first character, in these
 // letters only.
@@ -63,12 +60,10 @@ TEST_P(ConsoleTools, Ch32HexLinesFilesAndNotice) {
     EXPECT_EQ(Plain(run), "");  // nothing on the console; the notice says it
     const std::vector<Record> records = tools.Records();
     ASSERT_EQ(e2e::Steps(records), (std::vector<std::string>{"compile", "link", "convert"}));
-    EXPECT_EQ(records[0].command, tools.Expected(e2e::Ch32Compile()));
-    EXPECT_EQ(records[1].command, tools.Expected(e2e::Ch32Link(c.serial, c.rtos, false)));
-    EXPECT_EQ(
-        records[2].command,
-        tools.Expected(
-            R"({T}\lumo-asr\RISCV-GCC\bin\riscv-none-embed-objcopy -O ihex "user.elf" {D}\main.hex)"));
+    EXPECT_EQ(records[0].command, tools.Expected(e2e::ToolLine("ch32hex", "compile")));
+    EXPECT_EQ(records[1].command,
+              tools.Expected(e2e::ToolLine("ch32hex", e2e::Ch32LinkEntry(c.serial, c.rtos))));
+    EXPECT_EQ(records[2].command, tools.Expected(e2e::ToolLine("ch32hex", "convert")));
     for (const Record& r : records) EXPECT_EQ(r.folder + tools.ToolView().back(), tools.ToolView());
     EXPECT_TRUE(fs::exists(tools.Desktop() / "main.hex"));
     for (const char* gone : {"ch32v103/out/main.o", "firmware.map", "user.elf"})
@@ -87,12 +82,10 @@ TEST_P(ConsoleTools, Ch32DriveLinesAndImage) {
     EXPECT_EQ(run.status, 0);
     const std::vector<Record> records = tools.Records();
     ASSERT_EQ(e2e::Steps(records), (std::vector<std::string>{"compile", "link", "convert"}));
-    EXPECT_EQ(records[0].command, tools.Expected(e2e::Ch32Compile()));
-    EXPECT_EQ(records[1].command, tools.Expected(e2e::Ch32Link(c.serial, c.rtos, true)));
-    EXPECT_EQ(
-        records[2].command,
-        tools.Expected(
-            R"({T}\lumo-asr\RISCV-GCC\bin\riscv-none-embed-objcopy -O binary "user.elf" "download.bin" )"));
+    EXPECT_EQ(records[0].command, tools.Expected(e2e::ToolLine("ch32drive", "compile")));
+    EXPECT_EQ(records[1].command,
+              tools.Expected(e2e::ToolLine("ch32drive", e2e::Ch32LinkEntry(c.serial, c.rtos))));
+    EXPECT_EQ(records[2].command, tools.Expected(e2e::ToolLine("ch32drive", "convert")));
   }
 }
 
@@ -103,7 +96,7 @@ TEST_P(ConsoleTools, Ch57BuildLinesSuccessLineAndIsp) {
     bool ble;
   } cases[] = {
       {"plain", kCh57Program, false},
-      {"ble", kCh57Program + "void start() { CH57X_BLEInit(); }\n", true},
+      {"ble", kCh57Program + e2e::kCh57BleCall, true},
       {"other boards' words", kCh57Program + "// FreeRTOS HardwareSerial\n", false},
       {"word at the very start", "CH57X_BLEInit\n" + kCh57Program, false},
   };
@@ -118,21 +111,18 @@ TEST_P(ConsoleTools, Ch57BuildLinesSuccessLineAndIsp) {
         Plain(run),
         e2e::ConsoleBytes(GetParam(),
                           u8"编译成功，生成downoad.bin在LumoBlock的ch57x中.请按开发板上下载键\n"));
-    // The ISP program is not waited for: give it a moment to record (a Wine start on a busy
-    // machine has been seen to take more than 5 s).
+    // The ISP program is not waited for: give it a moment to record.
     std::vector<Record> records;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 100; ++i) {
       records = tools.Records();
       if (records.size() >= 4) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_EQ(e2e::Steps(records), (std::vector<std::string>{"compile", "link", "convert", "isp"}));
-    EXPECT_EQ(records[0].command, tools.Expected(e2e::Ch57Compile()));
-    EXPECT_EQ(records[1].command, tools.Expected(e2e::Ch57Link(c.ble)));
-    EXPECT_EQ(
-        records[2].command,
-        tools.Expected(
-            R"({T}\lumo-asr\RISCV-GCC\bin\riscv-none-embed-objcopy -O binary "ch57x\user.elf" "ch57x\download.bin" )"));
+    EXPECT_EQ(records[0].command, tools.Expected(e2e::ToolLine("ch57build", "compile")));
+    EXPECT_EQ(records[1].command,
+              tools.Expected(e2e::ToolLine("ch57build", c.ble ? "link+CH57X_BLEInit" : "link")));
+    EXPECT_EQ(records[2].command, tools.Expected(e2e::ToolLine("ch57build", "convert")));
     EXPECT_EQ(records[3].extra, "1000");  // the ISP program finds the image from the tool folder
     EXPECT_EQ(records[3].folder + tools.ToolView().back(), tools.ToolView());
     EXPECT_EQ(fs::file_size(tools.path() / "ch57x/download.bin"), 1000u);
@@ -214,8 +204,8 @@ TEST_P(ConsoleTools, MissingToolchainAndMissingProgram) {
     EXPECT_EQ(run.status, 1);
     const std::vector<Record> records = tools.Records();
     ASSERT_EQ(e2e::Steps(records), (std::vector<std::string>{"compile", "link"}));
-    EXPECT_EQ(records[0].command, tools.Expected(e2e::Ch32Compile()));
-    EXPECT_EQ(records[1].command, tools.Expected(e2e::Ch32Link(false, false, false)));
+    EXPECT_EQ(records[0].command, tools.Expected(e2e::ToolLine("ch32hex", "compile")));
+    EXPECT_EQ(records[1].command, tools.Expected(e2e::ToolLine("ch32hex", "link")));
   }
 }
 

@@ -9,45 +9,31 @@
 #include <string>
 #include <vector>
 
-#include "console_fixture.h"
+#include "fixtures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using e2e::Background;
 using e2e::Outcome;
 using e2e::Platform;
+using e2e::SimulatedBoard;
 using e2e::StcFolder;
 
-fs::path Simulator() { return e2e::BuildFolder(Platform::kLinux) / "sim/stc8sim"; }
-
-std::string Box(const std::string& text) { return "stcprog\t" + text + "\n"; }
+std::string Box(const std::string& text) { return e2e::BoxLine("stcprog", text); }
 
 // The tool builds with recorders: makebin leaves an image of the recorder's bytes.
 class DownloadRun : public ::testing::TestWithParam<Platform> {
  protected:
-  DownloadRun() : tools_(GetParam()) {
-    tools_.folder().Write("lumo/main.c", "#include <STC8HX.h>\nvoid setup() {}\nvoid loop() {}\n");
-  }
+  DownloadRun() : tools_(GetParam()) { tools_.folder().Write("lumo/main.c", e2e::kStcPlain); }
 
   // Starts the simulator on port 3 with the options, runs stcprog, and returns its outcome;
   // the simulator's exit status in *sim_status.
-  Outcome Download(const std::vector<std::string>& options, const std::string& plan,
-                   int* sim_status, std::string* sim_output) {
-    const fs::path s = tools_.folder().scratch();
-    std::vector<std::string> argv = {Simulator().string(),
-                                     "--link",
-                                     tools_.PortLink(3).string(),
-                                     "--flash",
-                                     (s / "flash.bin").string(),
-                                     "--log",
-                                     (s / "sim.log").string(),
-                                     "--timeout-s",
-                                     "20"};
-    argv.insert(argv.end(), options.begin(), options.end());
-    Background sim(argv, s, s / "sim.out");
-    EXPECT_TRUE(sim.WaitForOutput("ready", std::chrono::seconds(5))) << sim.Output();
+  Outcome Download(std::vector<std::string> options, const std::string& plan, int* sim_status,
+                   std::string* sim_output) {
+    options.insert(options.begin(), {"--timeout-s", "20"});
+    SimulatedBoard sim(tools_, options);
+    EXPECT_TRUE(sim.ready()) << sim.Output();
     const Outcome run = tools_.Run(plan);
     *sim_status = sim.Wait(std::chrono::seconds(25));
     *sim_output = sim.Output();
@@ -99,7 +85,7 @@ TEST_P(DownloadRun, EveryEnding) {
   for (const auto& c : cases) {
     if (c.linux_only && GetParam() == Platform::kWindows) continue;
     SCOPED_TRACE(c.options[0] + " " + c.options[1]);
-    fs::remove(tools_.folder().scratch() / "boxes.log");
+    tools_.ClearBoxes();
     int sim = -1;
     std::string sim_output;
     const Outcome run = Download(c.options, "convert=ok:3000", &sim, &sim_output);
@@ -123,25 +109,18 @@ TEST(DownloadLinux, BoardFaultsTheToolRidesOut) {
   for (const auto& fault : faults) {
     SCOPED_TRACE(fault[0] + (fault.size() > 1 ? " " + fault[1] : ""));
     StcFolder tools(Platform::kLinux);
-    tools.folder().Write("lumo/main.c", "#include <STC8HX.h>\nvoid setup() {}\nvoid loop() {}\n");
-    const fs::path s = tools.folder().scratch();
-    std::vector<std::string> argv = {Simulator().string(),
-                                     "--link",
-                                     tools.PortLink(3).string(),
-                                     "--flash",
-                                     (s / "flash.bin").string(),
-                                     "--timeout-s",
-                                     "20"};
-    argv.insert(argv.end(), fault.begin(), fault.end());
-    Background sim(argv, s, s / "sim.out");
-    ASSERT_TRUE(sim.WaitForOutput("ready", std::chrono::seconds(5))) << sim.Output();
+    tools.folder().Write("lumo/main.c", e2e::kStcPlain);
+    std::vector<std::string> options = {"--timeout-s", "20"};
+    options.insert(options.end(), fault.begin(), fault.end());
+    SimulatedBoard sim(tools, options);
+    ASSERT_TRUE(sim.ready()) << sim.Output();
     const Outcome run = tools.Run("convert=ok:3000");
     EXPECT_EQ(sim.Wait(std::chrono::seconds(25)), 0) << sim.Output();
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(tools.Boxes(), "");
     EXPECT_NE(run.output.find(u8"下载成功程序已运行"), std::string::npos) << run.output;
-    const std::string flash = e2e::ReadBytes(s / "flash.bin");
+    const std::string flash = sim.Flash();
     ASSERT_EQ(flash.size(), 65536u);
     EXPECT_EQ(flash.substr(0, 3000), tools.folder().Read("lumo/main.bin"));
   }
@@ -149,11 +128,9 @@ TEST(DownloadLinux, BoardFaultsTheToolRidesOut) {
 
 TEST(DownloadLinux, BusyPort) {
   StcFolder tools(Platform::kLinux);
-  tools.folder().Write("lumo/main.c", "#include <STC8HX.h>\nvoid setup() {}\nvoid loop() {}\n");
-  const fs::path s = tools.folder().scratch();
-  Background sim({Simulator().string(), "--link", tools.PortLink(3).string(), "--timeout-s", "5"},
-                 s, s / "sim.out");
-  ASSERT_TRUE(sim.WaitForOutput("ready", std::chrono::seconds(5)));
+  tools.folder().Write("lumo/main.c", e2e::kStcPlain);
+  SimulatedBoard sim(tools, {"--timeout-s", "5"});
+  ASSERT_TRUE(sim.ready());
   // Another program holds the port.
   const int other = open((tools.path() / "ports/COM3").c_str(), O_RDWR | O_NOCTTY);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console_fixture.h"
-#include "platform/host.h"
+#include "fixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -17,60 +16,32 @@ using e2e::ConsoleFolder;
 using e2e::Outcome;
 using e2e::Platform;
 
-const std::string kProgram =
-    u8"#include \"CH32V103.h\"\nint main() {\n  draw_hanzi_16(\"你好\", 0, 0);\n}\n";
-
-// The bytes the recorder writes as an image of n bytes.
-std::string RecorderImage(long n) {
-  std::string bytes;
-  for (long i = 0; i < n; ++i) bytes += static_cast<char>((i * 7 + 1) & 0xFF);
-  return bytes;
-}
-
 class DriveRun : public ::testing::TestWithParam<Platform> {
  protected:
-  // Removable drives in this order, plus (on Linux) a fixed disk mounted before them.
+  // Removable drives in this order, in folders with a blank in their names.
   std::vector<fs::path> Drives(const ConsoleFolder& tools, int count) {
     std::vector<fs::path> folders;
-    const fs::path s = tools.folder().scratch();
-    for (int i = 0; i < count; ++i) {
-      folders.push_back(s / ("drive " + std::to_string(i + 1)));
-      fs::create_directories(folders.back());
-    }
-    if (GetParam() == Platform::kWindows) {
-      std::vector<std::pair<char, fs::path>> letters;
-      for (int i = 0; i < count; ++i) letters.emplace_back(static_cast<char>('e' + i), folders[i]);
-      e2e::SetWineRemovableDrives(letters);
-      return folders;
-    }
-    fs::create_directories(s / "sys/class/block/sdy");
-    e2e::WriteBytes(s / "sys/class/block/sdy/removable", "0\n");
-    std::string table = "/dev/sdy " + s.string() + " ext4 rw 0 0\n";
-    for (int i = 0; i < count; ++i) {
-      const std::string device = "sdz" + std::to_string(i + 1);
-      fs::create_directories(s / "sys/class/block" / device);
-      e2e::WriteBytes(s / "sys/class/block" / device / "removable", "1\n");
-      std::string mount = folders[i].string();
-      mount.replace(mount.rfind(' '), 1, "\\040");
-      table += "/dev/" + device + " " + mount + " vfat rw 0 0\n";
-    }
-    tools.SetMounts(table);
+    for (int i = 0; i < count; ++i)
+      folders.push_back(tools.folder().scratch() / ("drive " + std::to_string(i + 1)));
+    drives_.Use(tools, folders);
     return folders;
   }
+
+  e2e::RemovableDrives drives_{GetParam()};
 };
 
 TEST_P(DriveRun, EveryRemovableDriveGetsTheFilledImage) {
   for (long size : {3000L, 4297L, 5000L}) {
     SCOPED_TRACE(size);
     ConsoleFolder tools(GetParam());
-    tools.folder().Write("ch32v103/main.cpp", kProgram);
+    tools.folder().Write("ch32v103/main.cpp", e2e::kCh32.hello);
     const std::vector<fs::path> drives = Drives(tools, 2);
     e2e::WriteBytes(drives[1] / "download.bin", "an image of an earlier day, to be replaced");
     const Outcome run = tools.RunTool("ch32drive", "convert=ok:" + std::to_string(size));
     EXPECT_EQ(run.status, 0);
     const std::string line = std::to_string(size) + u8"字节复制成功\n";
     EXPECT_EQ(e2e::WithoutCarriageReturns(run.output), e2e::ConsoleBytes(GetParam(), line + line));
-    std::string image = RecorderImage(size);
+    std::string image = e2e::RecorderBytes(size);
     if (size < 4297) image += std::string(4297 - size, '\0');
     for (const fs::path& d : drives) EXPECT_EQ(e2e::ReadBytes(d / "download.bin"), image) << d;
     for (const char* gone : {"ch32v103/out/main.o", "download.bin", "user.elf"})
@@ -80,7 +51,7 @@ TEST_P(DriveRun, EveryRemovableDriveGetsTheFilledImage) {
 
 TEST_P(DriveRun, NoRemovableDrive) {
   ConsoleFolder tools(GetParam());
-  tools.folder().Write("ch32v103/main.cpp", kProgram);
+  tools.folder().Write("ch32v103/main.cpp", e2e::kCh32.hello);
   Drives(tools, 0);
   const Outcome run = tools.RunTool("ch32drive");
   EXPECT_EQ(run.status, 0);
@@ -103,7 +74,7 @@ TEST_P(DriveRun, FailedBuildCopiesNothing) {
   const std::vector<fs::path> drives = Drives(tools, 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.plan);
-    tools.folder().Write("ch32v103/main.cpp", kProgram);
+    tools.folder().Write("ch32v103/main.cpp", e2e::kCh32.hello);
     tools.folder().Write("download.bin", "an image of an earlier run");
     e2e::WriteBytes(drives[0] / "download.bin", "the board's image");
     fs::remove(tools.folder().scratch() / "recorder.log");
@@ -124,7 +95,7 @@ TEST_P(DriveRun, VanishedDriveEndsTheRun) {
   // only Linux can take a drive away during a run.
   if (GetParam() == Platform::kWindows) GTEST_SKIP() << "Wine cannot make a drive vanish";
   ConsoleFolder tools(GetParam());
-  tools.folder().Write("ch32v103/main.cpp", kProgram);
+  tools.folder().Write("ch32v103/main.cpp", e2e::kCh32.hello);
   const std::vector<fs::path> drives = Drives(tools, 2);
   const std::string unplug = GetParam() == Platform::kWindows ? "F:" : drives[1].string();
   const Outcome run =

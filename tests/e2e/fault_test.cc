@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console_fixture.h"
+#include "fixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -59,15 +59,12 @@ class Mount {
   GTEST_SKIP() << "this machine does not let the tests mount " \
                   "file systems, so a full or read-only one cannot be made"
 
-const char kCh32Program[] =
-    "#include \"CH32V103.h\"\nint main() { draw_hanzi_16(\"\xE4\xBD\xA0\", 0, 0); }\n";
-
 // The prepared program cannot be written back: building the file as it stands would show the
 // wrong text on the board, so no step runs and the pupil is told.
 TEST(UnwritableUserProgram, NothingIsBuiltAndThePupilIsTold) {
   {
     ConsoleFolder tools(Platform::kLinux);
-    tools.folder().Write("ch32v103/main.cpp", kCh32Program);
+    tools.folder().Write("ch32v103/main.cpp", e2e::kCh32.hello);
     Mount read_only(tools.path() / "ch32v103/main.cpp");
     REQUIRE_MOUNT(read_only);
     const Outcome run = tools.RunTool("ch32hex");
@@ -80,7 +77,7 @@ TEST(UnwritableUserProgram, NothingIsBuiltAndThePupilIsTold) {
   }
   {
     StcFolder tools(Platform::kLinux);
-    tools.folder().Write("lumo/main.c", "#include <STC8HX.h>\nvoid setup() {}\nvoid loop() {}\n");
+    tools.folder().Write("lumo/main.c", e2e::kStcPlain);
     Mount read_only(tools.path() / "lumo/main.c");
     REQUIRE_MOUNT(read_only);
     tools.Run("");
@@ -92,7 +89,7 @@ TEST(UnwritableUserProgram, NothingIsBuiltAndThePupilIsTold) {
   }
   {
     VoiceFolder tools(Platform::kLinux);
-    tools.folder().Write("asr-mcu/main.c", "int main() { return 0; }\n");
+    tools.folder().Write("asr-mcu/main.c", e2e::kVoicePlain);
     Mount read_only(tools.path() / "asr-mcu/main.c");
     REQUIRE_MOUNT(read_only);
     tools.Run("");
@@ -105,34 +102,26 @@ TEST(UnwritableUserProgram, NothingIsBuiltAndThePupilIsTold) {
 // On Windows a program that the host or an editor keeps open without sharing writes is the
 // usual case: under Wine the file is held the same way by a helper program.
 TEST(UnwritableUserProgram, HeldOpenOnWindows) {
-  const std::string check = e2e::PlatformPath(
-      Platform::kWindows, e2e::BuildFolder(Platform::kWindows) / "tests/wincheck/window_check.exe");
   const struct {
     const char* tool;
-    const char* program;
+    const e2e::Family& family;
     const char* relative;
   } cases[] = {
-      {"ch32hex", "ch32v103/main.cpp", "ch32v103\\main.cpp"},
-      {"stcprog", "lumo/main.c", "lumo\\main.c"},
+      {"ch32hex", e2e::kCh32, "ch32v103\\main.cpp"},
+      {"stcprog", e2e::kStc8, "lumo\\main.c"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tool);
     StcFolder tools(Platform::kWindows);
-    tools.folder().Write(c.program, kCh32Program);
-    const std::string held = e2e::PlatformPath(Platform::kWindows, tools.path() / c.program);
-    const std::string log =
-        e2e::PlatformPath(Platform::kWindows, tools.folder().scratch() / "boxes.log");
-    const Outcome run = e2e::Run(
-        {"sh", "-c",
-         "wine \"$CHECK\" hold \"$HELD\" 8000 > held.out & holder=$!; "
-         "for i in $(seq 100); do grep -q holding held.out 2>/dev/null && break; sleep 0.05; done; "
-         "wine \"$TOOL\" COM3; echo \"status $?\"; kill $holder; wait"},
-        tools.path(), std::chrono::seconds(60),
-        {"CHECK=" + check, "HELD=" + held,
-         "TOOL=" + (tools.path() / (std::string(c.tool) + ".exe")).string(),
-         "LUMO_MSGBOX_LOG=" + log, "LC_ALL=zh_CN.UTF-8",
-         "RECORDER_LOG=" +
-             e2e::PlatformPath(Platform::kWindows, tools.folder().scratch() / "recorder.log")});
+    tools.folder().Write(c.family.user_program, c.family.hello);
+    const Outcome run = tools.RunScript(
+        "wine \"$CHECK\" hold \"$HELD\" 8000 > held.out & holder=$!; "
+        "for i in $(seq 100); do grep -q holding held.out 2>/dev/null && break; sleep 0.05; done; "
+        "wine \"$TOOL\" COM3; echo \"status $?\"; kill $holder; wait",
+        "",
+        {"CHECK=" + e2e::WindowCheck(),
+         "HELD=" + e2e::PlatformPath(Platform::kWindows, tools.path() / c.family.user_program),
+         "TOOL=" + (tools.path() / (std::string(c.tool) + ".exe")).string()});
     EXPECT_EQ(e2e::Steps(tools.Records()), std::vector<std::string>{}) << run.output;
     const std::string text = std::string(u8"无法写回用户程序 ") + c.relative;
     if (std::string(c.tool) == "stcprog") {
@@ -151,7 +140,7 @@ TEST(UnwritableUserProgram, HeldOpenOnWindows) {
 // success follows.
 TEST(FullDisk, AnImageThatCannotBeWrittenIsAFailedStep) {
   ConsoleFolder tools(Platform::kLinux);
-  tools.folder().Write("ch32v103/main.cpp", kCh32Program);
+  tools.folder().Write("ch32v103/main.cpp", e2e::kCh32.hello);
   Mount full(tools.Desktop(), 16 * 1024);
   REQUIRE_MOUNT(full);
   const Outcome run = tools.RunTool("ch32hex", "convert=ok:100000");
@@ -165,13 +154,11 @@ TEST(FullDisk, AnImageThatCannotBeWrittenIsAFailedStep) {
 // line has nothing of the success line in it.
 TEST(FullDisk, ARefusedDriveCopyIsReported) {
   ConsoleFolder tools(Platform::kLinux);
-  tools.folder().Write("ch32v103/main.cpp", kCh32Program);
+  tools.folder().Write("ch32v103/main.cpp", e2e::kCh32.hello);
   const fs::path drive = tools.folder().scratch() / "drive";
   Mount small(drive, 4096);  // the image is filled up to 4297 bytes
   REQUIRE_MOUNT(small);
-  const fs::path sys = tools.folder().scratch() / "sys/class/block/sdz1";
-  e2e::WriteBytes(sys / "removable", "1\n");
-  tools.SetMounts("/dev/sdz1 " + drive.string() + " vfat rw 0 0\n");
+  e2e::RemovableDrives(Platform::kLinux).Use(tools, {drive});
   const Outcome run = tools.RunTool("ch32drive", "convert=ok:3000");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find(u8"无法把 download.bin 写入 " + drive.string() +

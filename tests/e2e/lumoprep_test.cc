@@ -6,31 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "console_fixture.h"
-#include "harness.h"
+#include "fixtures.h"
 
 namespace {
 
+using e2e::Family;
 using e2e::Outcome;
 using e2e::Platform;
 using e2e::ToolFolder;
 
-struct Profile {
-  const char* name;
-  const char* user_program;
-  const char* header;  // include line of the board header
-  const char* marker;  // stem of the marker names: <marker>12 ... <marker>32
-  const char* main_line;
-};
-const Profile kProfiles[] = {
-    {"stc8", "lumo/main.c", "#include \"STC8HX.h\"", "show_font", "void setup() {"},
-    {"voice", "asr-mcu/main.c", "#include \"asr.h\"", "draw_hanzi_", "int main() {"},
-    {"ch32v103", "ch32v103/main.cpp", "#include \"CH32V103.h\"", "draw_hanzi_", "int main() {"},
-    {"ch57x", "ch57x/main.c", "#include \"CH57x_common.h\"", "draw_hanzi_", "int main() {"},
-};
-
 // A program the host might write: every marker family, repeats, the five GBK zones.
-std::string Typical(const Profile& p) {
+std::string Typical(const Family& p) {
   const std::string m = p.marker;
   return std::string("// ") + u8"演示程序\n" + p.header + "\n#include <stdint.h>\n" +
          "HardwareSerial Serial1; // FreeRTOS CH57X_BLEInit\n" + p.main_line + "\n" + "  " + m +
@@ -40,7 +26,7 @@ std::string Typical(const Profile& p) {
 }
 
 // Input no host should write, but that must still come out the same on both platforms.
-std::string Awkward(const Profile& p) {
+std::string Awkward(const Family& p) {
   const std::string m = p.marker;
   return std::string(u8"\uFEFF// 😀 À \uE000 ") +
          "\xC0\x80\xE4\xBD\xED\xA0\x80\xF4\x90\x80\x80\r\n" + p.header + "\r\n" + p.main_line +
@@ -48,14 +34,14 @@ std::string Awkward(const Profile& p) {
          u8"12(\"未闭合);\r\n  BadgeDisplay_hzs(\"\xE4\xBD\");\r\n}\r\n\xE4\x41";
 }
 
-std::string NoHeaderNoMain(const Profile& p) {
+std::string NoHeaderNoMain(const Family& p) {
   const std::string m = p.marker;
   return "#include <other.h>\nvoid loop() { " + m + u8"16(\"你好\"); " + m +
          u8"32(\"好\"); BadgeDisplay_hzs(\"你\"); }\n";
 }
 
 // 200 markers in a program of about 300 KB.
-std::string Large(const Profile& p) {
+std::string Large(const Family& p) {
   const std::string m = p.marker;
   std::string text = std::string(p.header) + "\n" + p.main_line + "\n";
   const char* words[] = {u8"春", u8"夏", u8"秋", u8"冬", u8"东南西北", u8"上下左右"};
@@ -68,7 +54,7 @@ std::string Large(const Profile& p) {
 }
 
 // Random programs made of the pieces that the stage reacts to, in random order.
-std::string Random(const Profile& p, std::mt19937* random) {
+std::string Random(const Family& p, std::mt19937* random) {
   const std::string m = p.marker;
   const std::vector<std::string> pieces = {p.header,
                                            "\n",
@@ -113,12 +99,12 @@ struct RunResult {
 };
 
 // Writes the user program fresh, as the host does before every run, and prepares it.
-RunResult Prepare(const ToolFolder& folder, const Profile& p, const std::string& utf8) {
+RunResult Prepare(const ToolFolder& folder, const Family& p, const std::string& utf8) {
   folder.Write(p.user_program, utf8);
   std::string path = p.user_program;
   for (char& c : path)
     if (c == '/') c = '\\';
-  RunResult result{folder.RunProgram("lumoprep", {p.name, path}), ""};
+  RunResult result{folder.RunProgram("lumoprep", {p.profile, path}), ""};
   result.outcome.output = e2e::WithoutCarriageReturns(result.outcome.output);
   result.program = folder.Read(p.user_program);
   return result;
@@ -127,7 +113,8 @@ RunResult Prepare(const ToolFolder& folder, const Profile& p, const std::string&
 TEST(Lumoprep, BothPlatformsWriteTheSameBytes) {
   std::mt19937 random(20261221);
   const ToolFolder linux_folder(Platform::kLinux), windows_folder(Platform::kWindows);
-  for (const Profile& p : kProfiles) {
+  for (const Family* family : e2e::kFamilies) {
+    const Family& p = *family;
     std::vector<std::pair<std::string, std::string>> inputs = {{"typical", Typical(p)},
                                                                {"awkward", Awkward(p)},
                                                                {"no header", NoHeaderNoMain(p)},
@@ -135,7 +122,7 @@ TEST(Lumoprep, BothPlatformsWriteTheSameBytes) {
     for (int i = 0; i < 8; ++i)
       inputs.push_back({"random " + std::to_string(i), Random(p, &random)});
     for (const auto& [what, utf8] : inputs) {
-      SCOPED_TRACE(std::string(p.name) + ", " + what);
+      SCOPED_TRACE(std::string(p.profile) + ", " + what);
       const RunResult linux_run = Prepare(linux_folder, p, utf8);
       const RunResult windows_run = Prepare(windows_folder, p, utf8);
       ASSERT_EQ(linux_run.outcome.status, 0) << linux_run.outcome.output;
@@ -152,8 +139,7 @@ TEST(Lumoprep, ArraysCarryTheRecordsOfTheShippedFonts) {
   for (Platform platform : e2e::kPlatforms) {
     SCOPED_TRACE(e2e::Name(platform));
     const ToolFolder folder(platform);
-    const Profile& stc8 = kProfiles[0];
-    const RunResult run = Prepare(folder, stc8, Typical(stc8));
+    const RunResult run = Prepare(folder, e2e::kStc8, Typical(e2e::kStc8));
     ASSERT_EQ(run.outcome.status, 0) << run.outcome.output;
     EXPECT_NE(run.program.find("show_font12(2,hz12_C4E3BAC3);"), std::string::npos);
     EXPECT_NE(run.program.find("show_font16(5,hz16_C4E3BAC3A3ACCAC0BDE7);\n"
@@ -179,11 +165,11 @@ TEST(Lumoprep, FeatureWordPositions) {
     SCOPED_TRACE(e2e::Name(platform));
     const ToolFolder folder(platform);
     const RunResult ch32 =
-        Prepare(folder, kProfiles[2], u8"// 你\nFreeRTOS; int main(){ draw_hanzi_16(\"好\"); }");
+        Prepare(folder, e2e::kCh32, u8"// 你\nFreeRTOS; int main(){ draw_hanzi_16(\"好\"); }");
     EXPECT_EQ(ch32.outcome.output, "HardwareSerial -1\nFreeRTOS 6\n");
-    const RunResult ch57 = Prepare(folder, kProfiles[3], "void f(){ CH57X_BLEInit(); }");
+    const RunResult ch57 = Prepare(folder, e2e::kCh57, "void f(){ CH57X_BLEInit(); }");
     EXPECT_EQ(ch57.outcome.output, "CH57X_BLEInit 10\n");
-    EXPECT_EQ(Prepare(folder, kProfiles[0], "HardwareSerial").outcome.output, "");
+    EXPECT_EQ(Prepare(folder, e2e::kStc8, "HardwareSerial").outcome.output, "");
   }
 }
 

@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console_fixture.h"
-#include "harness.h"
+#include "fixtures.h"
 #include "tests/support/pe_resources.h"
 
 namespace fs = std::filesystem;
@@ -170,9 +169,7 @@ TEST_F(Package, UnpackedLumoprepRunsInAFreshPrefix) {
       scratch_.path(), std::chrono::seconds(60), in_prefix);
   ASSERT_EQ(start.status, 0) << start.output;
 
-  const std::string user_program =
-      u8"// 演示\n#include \"STC8HX.h\"\nvoid setup() {\n  show_font16(\"你好\");\n}\n"
-      u8"void loop() {}\n";
+  const std::string user_program = u8"// 演示\n" + std::string(e2e::kStc8.hello);
   e2e::WriteBytes(tools_ / "lumo/main.c", user_program);
   const Outcome unpacked_run =
       e2e::Run({"wine", (tools_ / "lumoprep.exe").string(), "stc8", "lumo\\main.c"}, tools_,
@@ -195,7 +192,7 @@ TEST_F(Package, UnpackedLumoprepRunsInAFreshPrefix) {
   const std::string ziku = Read("ziku3.bin");
   ASSERT_EQ(ziku.size(), 3636302u);
   EXPECT_TRUE(Has(unpacked_program, "code unsigned char hz16_C4E3BAC3[64]={"));
-  const std::string array = e2e::GlyphArray(unpacked_program, "hz16_C4E3BAC3");
+  const std::string array = e2e::GlyphArray(unpacked_program, e2e::kHelloArray);
   ASSERT_EQ(array.size(), 64u) << unpacked_program;
   EXPECT_NE(array.substr(0, 32), std::string(32, '\0'));
   EXPECT_EQ(array.substr(0, 32), ziku.substr(1230046, 32));  // ni at 16 px

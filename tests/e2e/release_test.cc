@@ -22,15 +22,13 @@
 #include <utility>
 #include <vector>
 
-#include "console_fixture.h"
-#include "harness.h"
+#include "fixtures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using e2e::Background;
 using e2e::ConsoleFolder;
 using e2e::Outcome;
 using e2e::Platform;
@@ -50,26 +48,12 @@ const char kSchoolFolder[] = u8"Lumo 工具 Music";
 // What an earlier run left where this run's image goes.
 const char kEarlier[] = "an image of an earlier run";
 
-const std::string kStcProgram =
-    u8"#include <STC8HX.h>\nvoid setup() {\n  show_font16(\"你好\");\n}\nvoid loop() {}\n";
-const std::string kVoiceProgram =
-    u8"#include \"asr.h\"\nint main() {\n  draw_hanzi_16(\"你好\");\n  return 0;\n}\n";
-const std::string kCh32Program =
-    u8"#include \"CH32V103.h\"\nint main() {\n  draw_hanzi_16(\"你好\", 0, 0);\n}\n";
-const std::string kCh57Program =
-    u8"#include \"CH57x_common.h\"\nint main() {\n  draw_hanzi_16(\"你好\", 0, 0);\n}\n";
+const std::string kCh57Program = e2e::kCh57.hello;
 
 // The key texts of the recorders' planned failures and of the tools' own reports.
 const char kCompileError[] = "error: planned failure of the compile step";
 const char kNoRiscvCompiler[] = u8"无法启动程序 riscv-none-embed-g++";
 const char kPortNotThere[] = u8"COM3 没有发现，或被其它设备占用";
-
-// The bytes the recorder writes as an output of n bytes.
-std::string RecorderBytes(long n) {
-  std::string bytes;
-  for (long i = 0; i < n; ++i) bytes += static_cast<char>((i * 7 + 1) & 0xFF);
-  return bytes;
-}
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -162,7 +146,7 @@ void ExpectImage(const fs::path& file, long size) {
     return;
   }
   const std::string bytes = e2e::ReadBytes(file);
-  EXPECT_TRUE(bytes == RecorderBytes(size))
+  EXPECT_TRUE(bytes == e2e::RecorderBytes(size))
       << file << " holds " << bytes.size() << " bytes, not this run's " << size;
 }
 
@@ -174,7 +158,7 @@ void ExpectProgram(const fs::path& file, bool written) {
     return;
   }
   const std::string prepared = e2e::ReadBytes(file);
-  const std::string glyphs = e2e::GlyphArray(prepared, "hz16_C4E3BAC3");
+  const std::string glyphs = e2e::GlyphArray(prepared, e2e::kHelloArray);
   EXPECT_EQ(glyphs.size(), 64u) << prepared;
   EXPECT_NE(glyphs.find_first_not_of('\0'), npos) << "blank glyphs in\n" << prepared;
 }
@@ -262,8 +246,6 @@ enum class Port {
 
 // ---- stcprog
 
-fs::path Simulator() { return e2e::BuildFolder(Platform::kLinux) / "sim/stc8sim"; }
-
 struct StcCase {
   const char* label;
   const char* folder;
@@ -308,7 +290,7 @@ TEST_P(StcprogRun, AsTheHostRunsIt) {
   RunCases(kStcCases, GetParam(), 0, [&](const StcCase& c) {
     auto s = std::make_shared<State>(GetParam(), c);
     const StcFolder& tools = s->tools;
-    if (c.program) tools.folder().Write("lumo/main.c", kStcProgram);
+    if (c.program) tools.folder().Write("lumo/main.c", e2e::kStc8.hello);
     tools.folder().Write("lumo/main.bin", kEarlier);
     if (c.port == Port::kHeld) {
       s->port = std::make_unique<PseudoPort>(tools.PortLink(3));
@@ -318,14 +300,11 @@ TEST_P(StcprogRun, AsTheHostRunsIt) {
     job.folder = tools.path();
     job.run = [s, &c] {
       if (c.port != Port::kBoard) return s->tools.Run(c.plan, {"COM3"});
-      const fs::path scratch = s->tools.folder().scratch();
-      std::vector<std::string> argv = {Simulator().string(), "--link",
-                                       s->tools.PortLink(3).string(), "--flash",
-                                       (scratch / "flash.bin").string()};
-      std::istringstream options(c.board);
-      for (std::string option; options >> option;) argv.push_back(option);
-      Background board(argv, scratch, scratch / "board.out");
-      EXPECT_TRUE(board.WaitForOutput("ready", seconds(5))) << board.Output();
+      std::vector<std::string> options;
+      std::istringstream words(c.board);
+      for (std::string option; words >> option;) options.push_back(option);
+      e2e::SimulatedBoard board(s->tools, options);
+      EXPECT_TRUE(board.ready()) << board.Output();
       const Outcome run = s->tools.Run(c.plan, {"COM3"});
       // A good session ends the simulator by itself; one that went wrong is ended here.
       s->board = board.Wait(*c.box ? milliseconds(0) : milliseconds(10000));
@@ -339,7 +318,7 @@ TEST_P(StcprogRun, AsTheHostRunsIt) {
       if (c.port == Port::kBoard && !*c.box) {
         EXPECT_EQ(s->board, 0) << "the simulator saw no good session";
         const std::string flash = e2e::ReadBytes(tools.folder().scratch() / "flash.bin");
-        EXPECT_EQ(flash.substr(0, static_cast<size_t>(c.image)), RecorderBytes(c.image));
+        EXPECT_EQ(flash.substr(0, static_cast<size_t>(c.image)), e2e::RecorderBytes(c.image));
       }
     };
     return job;
@@ -391,7 +370,7 @@ TEST_P(VoiceprogRun, AsTheHostRunsIt) {
   RunCases(kVoiceCases, GetParam(), 0, [&](const VoiceCase& c) {
     auto s = std::make_shared<State>(GetParam(), c);
     const VoiceFolder& tools = s->tools;
-    if (c.program) tools.folder().Write("asr-mcu/main.c", kVoiceProgram);
+    if (c.program) tools.folder().Write("asr-mcu/main.c", e2e::kVoice.hello);
     tools.folder().Write("asr-mcu/user_code/user.bin", kEarlier);
     if (c.port == Port::kFree || c.port == Port::kHeld)
       s->port = std::make_unique<PseudoPort>(tools.PortLink(3));
@@ -438,7 +417,7 @@ class Ch32HexRun : public ::testing::TestWithParam<Platform> {};
 TEST_P(Ch32HexRun, AsTheHostRunsIt) {
   RunCases(kCh32HexCases, GetParam(), 1, [&](const Ch32HexCase& c) {
     auto tools = std::make_shared<ConsoleFolder>(GetParam(), c.folder, c.toolchain);
-    if (c.program) tools->folder().Write("ch32v103/main.cpp", kCh32Program);
+    if (c.program) tools->folder().Write("ch32v103/main.cpp", e2e::kCh32.hello);
     // Under Wine the desktop is the prefix's, shared by every run.
     e2e::WriteBytes(tools->Desktop() / "main.hex", kEarlier);
     Job job;
@@ -461,56 +440,27 @@ TEST_P(Ch32HexRun, AsTheHostRunsIt) {
 
 // ---- ch32drive
 
-// Removable drives in folders of their own for the whole table. Under Wine each change of
-// the drive letters restarts the wineserver, so the letters change only when a case asks
-// for another number of drives.
+// Removable drives in folders of their own for the whole table, each holding an earlier
+// image before every case. Under Wine each change of the drive letters restarts the
+// wineserver, so the letters change only when a case asks for another number of drives.
 class Drives {
  public:
-  explicit Drives(Platform platform) : platform_(platform) {
-    std::string name = (fs::temp_directory_path() / "lumo-e2e-drives-XXXXXX").string();
-    if (!mkdtemp(&name[0])) throw std::runtime_error("mkdtemp");
-    root_ = name;
-  }
-  ~Drives() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  Drives(const Drives&) = delete;
-  Drives& operator=(const Drives&) = delete;
+  explicit Drives(Platform platform) : drives_(platform) {}
 
-  // Exactly n removable drives for the runs in the folder, each holding an earlier image.
+  // Exactly n removable drives for the runs in the folder.
   std::vector<fs::path> Use(const ConsoleFolder& tools, int n) {
     std::vector<fs::path> folders;
     for (int i = 0; i < n; ++i) {
-      folders.push_back(root_ / ("drive" + std::to_string(i + 1)));
+      folders.push_back(root_.path() / ("drive" + std::to_string(i + 1)));
       e2e::WriteBytes(folders.back() / "download.bin", kEarlier);
     }
-    if (platform_ == Platform::kWindows) {
-      if (n != letters_) {
-        std::vector<std::pair<char, fs::path>> letters;
-        for (int i = 0; i < n; ++i) letters.emplace_back(static_cast<char>('e' + i), folders[i]);
-        e2e::SetWineRemovableDrives(letters);
-        letters_ = n;
-      }
-      return folders;
-    }
-    // Linux: the mount table and sysfs of the run; a fixed disk is mounted before them.
-    const fs::path sys = tools.folder().scratch() / "sys/class/block";
-    e2e::WriteBytes(sys / "sdy/removable", "0\n");
-    std::string table = "/dev/sdy " + tools.folder().scratch().string() + " ext4 rw 0 0\n";
-    for (int i = 0; i < n; ++i) {
-      const std::string device = "sdz" + std::to_string(i + 1);
-      e2e::WriteBytes(sys / device / "removable", "1\n");
-      table += "/dev/" + device + " " + folders[i].string() + " vfat rw 0 0\n";
-    }
-    tools.SetMounts(table);
+    drives_.Use(tools, folders);
     return folders;
   }
 
  private:
-  Platform platform_;
-  fs::path root_;
-  int letters_ = -1;
+  e2e::Scratch root_{"lumo-e2e-drives"};
+  e2e::RemovableDrives drives_;
 };
 
 struct Ch32DriveCase {
@@ -544,7 +494,7 @@ TEST_P(Ch32DriveRun, AsTheHostRunsIt) {
   Drives drives(GetParam());
   RunCases(kCh32DriveCases, GetParam(), 0, [&](const Ch32DriveCase& c) {
     auto tools = std::make_shared<ConsoleFolder>(GetParam(), c.folder, c.toolchain);
-    if (c.program) tools->folder().Write("ch32v103/main.cpp", kCh32Program);
+    if (c.program) tools->folder().Write("ch32v103/main.cpp", e2e::kCh32.hello);
     const std::vector<fs::path> folders = drives.Use(*tools, c.drives);
     Job job;
     job.folder = tools->path();
@@ -561,7 +511,7 @@ TEST_P(Ch32DriveRun, AsTheHostRunsIt) {
           << console;
       EXPECT_EQ(tools->Boxes(), "");
       // The board takes an image of at least 4297 bytes: a shorter one is filled with zeros.
-      std::string image = RecorderBytes(c.image);
+      std::string image = e2e::RecorderBytes(c.image);
       if (c.image) image.resize(std::max<size_t>(image.size(), 4297), '\0');
       for (const fs::path& drive : folders) {
         const std::string bytes = e2e::ReadBytes(drive / "download.bin");
@@ -595,8 +545,8 @@ const char kPressKey[] = u8"请按开发板上下载键";
 const Ch57Case kCh57Cases[] = {
     {"builds and starts the ISP program", "tools", true, kCh57Program, "convert=ok:1000", kPressKey,
      1000, false},
-    {"BLE program", "tools", true, kCh57Program + "void start() { CH57X_BLEInit(); }\n",
-     "convert=ok:1000", kPressKey, 1000, true},
+    {"BLE program", "tools", true, kCh57Program + e2e::kCh57BleCall, "convert=ok:1000", kPressKey,
+     1000, true},
     {"builds from the school's folder", kSchoolFolder, true, kCh57Program, "convert=ok:1000",
      kPressKey, 1000, false},
     {"compile error", "tools", true, kCh57Program, "compile=fail", kCompileError, 0, false},

@@ -7,40 +7,30 @@
 #include <string>
 #include <vector>
 
-#include "console_fixture.h"
-#include "platform/host.h"
+#include "fixtures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using e2e::ConsoleFolder;
 using e2e::Outcome;
 using e2e::Platform;
 using e2e::Record;
 using e2e::StcFolder;
 
-const std::string kProgram =
-    u8"#include <STC8HX.h>\nvoid setup() {\n  show_font16(\"你好\");\n}\nvoid loop() {}\n";
-
-const char kCompile[] =
-    R"(.\lumo\SDCC\bin\sdcc.exe .\lumo\main.c --stack-auto --disable-warning 126 --disable-warning 94 -Ilumo\lib -Ilumo\mylib -o .\lumo\out\)";
-const char kConvert[] =
-    R"(.\lumo\SDCC\bin\makebin.exe -s 65536 .\lumo\out\main.ihx .\lumo\main.bin)";
-
-std::string Box(const std::string& text) { return "stcprog\t" + text + "\n"; }
+std::string Box(const std::string& text) { return e2e::BoxLine("stcprog", text); }
 
 class Stcprog : public ::testing::TestWithParam<Platform> {};
 
 TEST_P(Stcprog, BuildsThenLooksForThePort) {
   StcFolder tools(GetParam());
-  tools.folder().Write("lumo/main.c", kProgram);
+  tools.folder().Write("lumo/main.c", e2e::kStc8.hello);
   const Outcome run = tools.Run("convert=ok:65536");
   EXPECT_EQ(run.status, 0);
   const std::vector<Record> records = tools.Records();
   ASSERT_EQ(e2e::Steps(records), (std::vector<std::string>{"compile", "convert"}));
-  EXPECT_EQ(records[0].command, tools.Expected(kCompile));
-  EXPECT_EQ(records[1].command, tools.Expected(kConvert));
+  EXPECT_EQ(records[0].command, tools.Expected(e2e::ToolLine("stcprog", "compile")));
+  EXPECT_EQ(records[1].command, tools.Expected(e2e::ToolLine("stcprog", "convert")));
   for (const Record& r : records) EXPECT_EQ(r.folder + tools.ToolView().back(), tools.ToolView());
   EXPECT_EQ(tools.Boxes(), Box(u8"COM3 没有发现，或被其它设备占用"));
   // The program was prepared for the board: GBK, the array inserted.
@@ -75,7 +65,7 @@ TEST_P(Stcprog, FailedStepsShowTheCaptureAndStop) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.plan);
     StcFolder tools(GetParam());
-    tools.folder().Write("lumo/main.c", kProgram);
+    tools.folder().Write("lumo/main.c", e2e::kStc8.hello);
     const Outcome run = tools.Run(c.plan);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(e2e::Steps(tools.Records()), c.steps);
@@ -102,7 +92,7 @@ TEST_P(Stcprog, PreviousOutputsGoFirst) {
 
 TEST_P(Stcprog, MissingCompilerIsNamed) {
   StcFolder tools(GetParam(), "tools", /*sdcc=*/false);
-  tools.folder().Write("lumo/main.c", kProgram);
+  tools.folder().Write("lumo/main.c", e2e::kStc8.hello);
   tools.Run("");
   EXPECT_EQ(tools.Boxes(), Box(u8"无法启动程序 sdcc.exe：找不到该程序或它无法运行。"));
 }
@@ -121,7 +111,7 @@ TEST_P(Stcprog, PortFromTheArguments) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
     StcFolder tools(GetParam(), c.folder);
-    tools.folder().Write("lumo/main.c", kProgram);
+    tools.folder().Write("lumo/main.c", e2e::kStc8.hello);
     tools.Run("", c.args);
     EXPECT_EQ(tools.Boxes(), Box(std::string("COM") + c.port + u8" 没有发现，或被其它设备占用"));
   }
@@ -146,7 +136,7 @@ class RealSdcc : public ::testing::Test {
 };
 
 TEST_F(RealSdcc, BuildsTheImageWithTheGlyphs) {
-  tools_.folder().Write("lumo/main.c", kProgram);
+  tools_.folder().Write("lumo/main.c", e2e::kStc8.hello);
   const Outcome run = tools_.Run("");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find(u8"hex文件生成成功！\nBIN文件生成成功！\n"), std::string::npos)
@@ -156,7 +146,7 @@ TEST_F(RealSdcc, BuildsTheImageWithTheGlyphs) {
   ASSERT_EQ(image.size(), 65536u);
   // The 16-pixel record of 你 that the preparation put into the program is in the image.
   const std::string prepared = tools_.folder().Read("lumo/main.c");
-  const std::string record = e2e::GlyphArray(prepared, "hz16_C4E3BAC3");
+  const std::string record = e2e::GlyphArray(prepared, e2e::kHelloArray);
   ASSERT_EQ(record.size(), 64u);
   EXPECT_NE(image.find(record), std::string::npos);
   EXPECT_EQ(image.back(), '\xFF');  // the rest of the 64 KiB is erased flash
@@ -170,15 +160,12 @@ TEST_F(RealSdcc, CompilerMessagesAndAFailedLink) {
     const char* program;
     const char* expect;
   } cases[] = {
-      {"syntax error", "#include <STC8HX.h>\nvoid setup() { int x = }\nvoid loop() {}\n",
-       "syntax error"},
-      {"undefined function",
-       "#include <STC8HX.h>\nvoid missing(void);\nvoid setup() { missing(); }\nvoid loop() {}\n",
-       "missing"},
+      {"syntax error", e2e::kStcSyntaxError, "syntax error"},
+      {"undefined function", e2e::kStcUndefinedFunction, "missing"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    fs::remove(tools_.folder().scratch() / "boxes.log");
+    tools_.ClearBoxes();
     tools_.folder().Write("lumo/main.c", c.program);
     const Outcome run = tools_.Run("");
     EXPECT_EQ(run.status, 0);

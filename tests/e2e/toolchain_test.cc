@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console_fixture.h"
+#include "fixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -68,14 +68,6 @@ bool HexImage(const std::string& text, std::string* image) {
   return true;
 }
 
-const std::string kCh32Program =
-    u8"#include \"CH32V103.h\"\n"
-    u8"int main(void) {\n"
-    u8"  draw_hanzi_16(\"你好\", 0, 0);\n"
-    u8"  draw_hanzi_12(\"校园\", 0, 20);\n"
-    u8"  while (1) {}\n"
-    u8"}\n";
-
 TEST(RealToolchain, Ch32HexAndCh32DriveBuildTheSameImage) {
   const struct {
     const char* label;
@@ -89,12 +81,12 @@ TEST(RealToolchain, Ch32HexAndCh32DriveBuildTheSameImage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     BoardFolder tools;
-    tools.folder().Write("ch32v103/main.cpp", kCh32Program + c.extra);
+    tools.folder().Write("ch32v103/main.cpp", e2e::kCh32Drawing + c.extra);
     const Outcome hex = tools.RunTool("ch32hex", "", {"LUMO_MSGBOX_LOG="});
     EXPECT_EQ(hex.status, 1);
     ASSERT_EQ(hex.output, u8"编译成功 生成main.hex在桌面\n");
     const std::string glyphs =
-        e2e::GlyphArray(e2e::ReadBytes(tools.path() / "ch32v103/main.cpp"), "hz16_C4E3BAC3");
+        e2e::GlyphArray(e2e::ReadBytes(tools.path() / "ch32v103/main.cpp"), e2e::kHelloArray);
     ASSERT_EQ(glyphs.size(), 64u);
     std::string from_hex;
     ASSERT_TRUE(HexImage(e2e::ReadBytes(tools.Desktop() / "main.hex"), &from_hex));
@@ -104,10 +96,8 @@ TEST(RealToolchain, Ch32HexAndCh32DriveBuildTheSameImage) {
 
     // The same program onto a removable drive.
     const fs::path drive = tools.folder().scratch() / "board";
-    fs::create_directories(drive);
-    e2e::WriteBytes(tools.folder().scratch() / "sys/class/block/sdz1/removable", "1\n");
-    tools.SetMounts("/dev/sdz1 " + drive.string() + " vfat rw 0 0\n");
-    tools.folder().Write("ch32v103/main.cpp", kCh32Program + c.extra);
+    e2e::RemovableDrives(Platform::kLinux).Use(tools, {drive});
+    tools.folder().Write("ch32v103/main.cpp", e2e::kCh32Drawing + c.extra);
     const Outcome copy = tools.RunTool("ch32drive");
     EXPECT_EQ(copy.status, 0);
     const std::string line = std::to_string(from_hex.size()) + u8"字节复制成功\n";
@@ -125,10 +115,7 @@ TEST(RealToolchain, Ch57BuildWithAndWithoutBle) {
   for (bool ble : {false, true}) {
     SCOPED_TRACE(ble ? "ble" : "plain");
     BoardFolder tools;
-    tools.folder().Write("ch57x/main.c",
-                         std::string(u8"#include \"CH57x_common.h\"\nint main(void) {\n") +
-                             (ble ? "  CH57X_BLEInit();\n" : "") +
-                             u8"  draw_hanzi_24(\"好\", 4, 4);\n  while (1) {}\n}\n");
+    tools.folder().Write("ch57x/main.c", e2e::Ch57Drawing(ble));
     const Outcome run = tools.RunTool("ch57build");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, u8"编译成功，生成downoad.bin在LumoBlock的ch57x中.请按开发板上下载键\n");
@@ -146,8 +133,7 @@ TEST(RealToolchain, Ch57BuildWithAndWithoutBle) {
 // A compile error reaches the pupil as the compiler wrote it, and leaves no image.
 TEST(RealToolchain, CompilerMessagesReachThePupil) {
   BoardFolder tools;
-  tools.folder().Write("ch57x/main.c",
-                       "#include \"CH57x_common.h\"\nint main(void) { undeclared_call(); }\n");
+  tools.folder().Write("ch57x/main.c", e2e::kCh57UndeclaredCall);
   e2e::WriteBytes(tools.path() / "ch57x/download.bin", "an image of an earlier run");
   const Outcome run = tools.RunTool("ch57build");
   EXPECT_EQ(run.status, 1);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console_fixture.h"
+#include "fixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -20,22 +20,9 @@ using e2e::PseudoPort;
 using e2e::Record;
 using e2e::VoiceFolder;
 
-const std::string kProgram =
-    u8"#include \"asr.h\"\nint main() {\n  draw_hanzi_16(\"你好\");\n  return 0;\n}\n";
-
-// The module SDK's command lines, blanks as they are.
-const char kCompile[] =
-    R"(riscv-none-embed-g++ -march=rv32imafc -mabi=ilp32f -mcmodel=medlow -msmall-data-limit=8 -msave-restore -mfdiv -Os -fmessage-length=0 -fsigned-char -ffunction-sections -fdata-sections -fno-delete-null-pointer-checks -fno-unroll-loops  -fpermissive  -g3 -I"../../../../../driver/ASR_chip_driver/inc" -I"../../../../../components/log" -I"../../../../../system" -I"../../../../../projects/sample_gpio/src" -I"../../../../../projects/sample_gpio/src/CString"  -I"../../../../../../myLib" -std=gnu11 -w -c -o "src/main.o" "../../../../../../main.c" )";
-const char kLink[] =
-    R"(riscv-none-embed-g++ -march=rv32imafc -mabi=ilp32f -mcmodel=medlow -msmall-data-limit=8 -msave-restore -mfdiv -Os -fmessage-length=0 -fsigned-char -ffunction-sections -fdata-sections -fno-delete-null-pointer-checks -fno-unroll-loops  -g3 -T "../../../src/ASR.lds" -nostartfiles -Xlinker --gc-sections -Xlinker  -L"../../../../../libs" -Wl,-Map,"sample_gpio.map" --specs=nano.specs -u _printf_float -o "sample_asr.elf"  ./system/ASR_handlers.o ./system/ASR_it.o ./system/ASR_system.o ./system/platform_config.o  ./startup/ASR_init.o ./startup/ASR_vtable.o ./startup/cpu_port.o  ./src/wiring.o  ./src/syscall.o ./src/main.o   asrcore.a  -lm -lstartup -lnmsis)";
-const char kImage[] =
-    R"(riscv-none-embed-objcopy -O binary "sample_asr.elf"  "..\..\..\..\..\..\user_code\user.bin" )";
-const char kDownload[] =
-    R"(-w -c CI112X -b1500000 -f asr-mcu\Firmware_1.0.0_.bin --step1-baudrate 115200 -n COM)";
-
 const char kOutput[] = "asr-mcu/ASR_MCU_SDK/projects/sample_gpio/project_file/eclipse/pr_output/";
 
-std::string Box(const std::string& text) { return "voiceprog\t" + text + "\n"; }
+std::string Box(const std::string& text) { return e2e::BoxLine("voiceprog", text); }
 
 std::string PortMessage(const std::string& number) {
   return Box("COM" + number + u8" 没有发现，或被其它设备占用");
@@ -45,7 +32,7 @@ std::string PortMessage(const std::string& number) {
 // front, quoted as it likes; the parameters after it are ours, byte for byte.
 void ExpectDownload(const VoiceFolder& tools, const Record& record, const std::string& port) {
   EXPECT_EQ(record.step, "download");
-  const std::string parameters = kDownload + port;
+  const std::string parameters = e2e::FillHole(e2e::ToolLine("voiceprog", "download"), "{N}", port);
   if (tools.platform() == Platform::kLinux) {
     EXPECT_EQ(record.command, tools.Expected("asr-download.exe " + parameters));
   } else {
@@ -63,7 +50,7 @@ class Voiceprog : public ::testing::TestWithParam<Platform> {};
 // free again, the download program told the port.
 TEST_P(Voiceprog, BuildsMergesChecksThePortAndHandsOver) {
   VoiceFolder tools(GetParam());
-  tools.folder().Write("asr-mcu/main.c", kProgram);
+  tools.folder().Write("asr-mcu/main.c", e2e::kVoice.hello);
   PseudoPort port(tools.PortLink(3));
   const bool on_linux = GetParam() == Platform::kLinux;
   // Linux: a search path that ends in separators, so the seam shows.
@@ -74,9 +61,9 @@ TEST_P(Voiceprog, BuildsMergesChecksThePortAndHandsOver) {
   const std::vector<Record> records = tools.Records();
   ASSERT_EQ(e2e::Steps(records),
             (std::vector<std::string>{"compile", "link", "convert", "merge", "download"}));
-  EXPECT_EQ(records[0].command, tools.Expected(kCompile));
-  EXPECT_EQ(records[1].command, tools.Expected(kLink));
-  EXPECT_EQ(records[2].command, tools.Expected(kImage));
+  EXPECT_EQ(records[0].command, tools.Expected(e2e::ToolLine("voiceprog", "compile")));
+  EXPECT_EQ(records[1].command, tools.Expected(e2e::ToolLine("voiceprog", "link")));
+  EXPECT_EQ(records[2].command, tools.Expected(e2e::ToolLine("voiceprog", "image")));
   const std::string separator(1, tools.ToolView().back());
   for (int i = 0; i < 3; ++i) EXPECT_EQ(records[i].folder + separator, tools.BuildView());
   for (int i = 3; i < 5; ++i) EXPECT_EQ(records[i].folder + separator, tools.ToolView());
@@ -151,7 +138,7 @@ TEST_P(Voiceprog, FailedStepsShowTheCaptureAndEnd) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.plan);
     VoiceFolder tools(GetParam());
-    tools.folder().Write("asr-mcu/main.c", kProgram);
+    tools.folder().Write("asr-mcu/main.c", e2e::kVoice.hello);
     PseudoPort port(tools.PortLink(3));
     const Outcome run = tools.Run(c.plan);
     EXPECT_EQ(run.status, 0);
@@ -202,7 +189,7 @@ TEST_P(Voiceprog, EarlierOutputsGoFirst) {
 
 TEST_P(Voiceprog, MissingToolchainIsNamed) {
   VoiceFolder tools(GetParam(), "tools", {/*toolchain=*/false, true, true});
-  tools.folder().Write("asr-mcu/main.c", kProgram);
+  tools.folder().Write("asr-mcu/main.c", e2e::kVoice.hello);
   tools.Run("");
   EXPECT_EQ(e2e::Steps(tools.Records()), std::vector<std::string>{});
   EXPECT_EQ(tools.Boxes(), Box(u8"无法启动程序 riscv-none-embed-g++：找不到该程序或它无法运行。"));
@@ -231,7 +218,7 @@ TEST_P(Voiceprog, PortMissingOrHeld) {
     if (c.hold && !on_linux) continue;
     SCOPED_TRACE(c.label);
     VoiceFolder tools(GetParam(), c.folder);
-    tools.folder().Write("asr-mcu/main.c", kProgram);
+    tools.folder().Write("asr-mcu/main.c", e2e::kVoice.hello);
     std::unique_ptr<PseudoPort> port;
     if (c.hold) {
       port = std::make_unique<PseudoPort>(tools.PortLink(3));
@@ -253,7 +240,7 @@ TEST_P(Voiceprog, TwoAndThreeDigitPorts) {
   for (const int n : {12, 123}) {
     SCOPED_TRACE(n);
     VoiceFolder tools(GetParam(), "My Tools");
-    tools.folder().Write("asr-mcu/main.c", kProgram);
+    tools.folder().Write("asr-mcu/main.c", e2e::kVoice.hello);
     PseudoPort port(tools.PortLink(n));
     tools.Run("", {"COM" + std::to_string(n)});
     const std::vector<Record> records = tools.Records();
@@ -268,7 +255,7 @@ TEST_P(Voiceprog, TwoAndThreeDigitPorts) {
 TEST_P(Voiceprog, MissingHandOffsAreNotReported) {
   {
     VoiceFolder tools(GetParam(), "tools", {true, /*batch_file=*/false, true});
-    tools.folder().Write("asr-mcu/main.c", kProgram);
+    tools.folder().Write("asr-mcu/main.c", e2e::kVoice.hello);
     PseudoPort port(tools.PortLink(3));
     const Outcome run = tools.Run("");
     EXPECT_EQ(run.status, 0);
@@ -280,7 +267,7 @@ TEST_P(Voiceprog, MissingHandOffsAreNotReported) {
   }
   {
     VoiceFolder tools(GetParam(), "tools", {true, true, /*download_program=*/false});
-    tools.folder().Write("asr-mcu/main.c", kProgram);
+    tools.folder().Write("asr-mcu/main.c", e2e::kVoice.hello);
     PseudoPort port(tools.PortLink(3));
     const Outcome run = tools.Run("");
     EXPECT_EQ(run.status, 0);
@@ -322,7 +309,7 @@ uint32_t Word(const std::string& bytes, size_t at) {
 }
 
 TEST_F(RealRiscv, BuildsTheImageWithTheGlyphsAndMergesIt) {
-  tools_.folder().Write("asr-mcu/main.c", kProgram);
+  tools_.folder().Write("asr-mcu/main.c", e2e::kVoice.hello);
   PseudoPort port(tools_.PortLink(3));
   const Outcome run = tools_.Run("");
   EXPECT_EQ(run.status, 0);
@@ -334,7 +321,7 @@ TEST_F(RealRiscv, BuildsTheImageWithTheGlyphsAndMergesIt) {
   ASSERT_GT(image.size(), 64u);
   // The 16-pixel record of 你 that the preparation put into the program is in the image.
   const std::string record =
-      e2e::GlyphArray(tools_.folder().Read("asr-mcu/main.c"), "hz16_C4E3BAC3");
+      e2e::GlyphArray(tools_.folder().Read("asr-mcu/main.c"), e2e::kHelloArray);
   ASSERT_EQ(record.size(), 64u);
   EXPECT_NE(image.find(record), std::string::npos);
 
@@ -348,7 +335,7 @@ TEST_F(RealRiscv, BuildsTheImageWithTheGlyphsAndMergesIt) {
 }
 
 TEST_F(RealRiscv, CompilerMessagesReachThePupil) {
-  tools_.folder().Write("asr-mcu/main.c", "#include \"asr.h\"\nint main() { int x = }\n");
+  tools_.folder().Write("asr-mcu/main.c", e2e::kVoiceSyntaxError);
   PseudoPort port(tools_.PortLink(3));
   const Outcome run = tools_.Run("");
   EXPECT_EQ(run.status, 0);

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console_fixture.h"
+#include "fixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -16,11 +16,6 @@ using e2e::ConsoleFolder;
 using e2e::Outcome;
 using e2e::Platform;
 
-std::string WindowCheck() {
-  return e2e::PlatformPath(
-      Platform::kWindows, e2e::BuildFolder(Platform::kWindows) / "tests/wincheck/window_check.exe");
-}
-
 // A Windows tool folder for stcprog whose compiler hangs or fails as planned.
 class WindowFolder : public ConsoleFolder {
  public:
@@ -28,30 +23,24 @@ class WindowFolder : public ConsoleFolder {
     InstallRecorder("lumo/SDCC/bin/sdcc");
     InstallRecorder("lumo/SDCC/bin/makebin");
     fs::create_directories(path() / "lumo/out");
-    folder().Write("lumo/main.c", u8"#include <STC8HX.h>\nvoid setup() {}\nvoid loop() {}\n");
+    folder().Write("lumo/main.c", e2e::kStcPlain);
   }
 
   // Runs the shell script in the tool folder with the recorders' plan, stcprog started by
-  // "$STCPROG".
-  Outcome Script(const std::string& plan, const std::string& script, bool log_boxes = true) const {
-    e2e::Environment environment = {
-        "RECORDER_LOG=" +
-            e2e::PlatformPath(Platform::kWindows, folder().scratch() / "recorder.log"),
-        "RECORDER_PLAN=" + plan,
-        "LC_ALL=zh_CN.UTF-8",
-        "LUMO_MSGBOX_LOG=" +
-            (log_boxes ? e2e::PlatformPath(Platform::kWindows, folder().scratch() / "boxes.log")
-                       : std::string()),
-        "STCPROG=" + (path() / "stcprog.exe").string(),
-        "CHECK=" + WindowCheck()};
-    return e2e::Run({"sh", "-c", script}, path(), std::chrono::seconds(60), environment);
+  // "$STCPROG", the window helper by "$CHECK".
+  Outcome Script(const std::string& plan, const std::string& script,
+                 const e2e::Environment& extra = {}) const {
+    e2e::Environment environment = {"STCPROG=" + (path() / "stcprog.exe").string(),
+                                    "CHECK=" + e2e::WindowCheck()};
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    return RunScript(script, plan, environment);
   }
 };
 
 TEST(WindowTool, CompiledTemplates) {
   WindowFolder tools;
   const Outcome run =
-      e2e::Run({"wine", WindowCheck(), "resources",
+      e2e::Run({"wine", e2e::WindowCheck(), "resources",
                 e2e::PlatformPath(Platform::kWindows, tools.path() / "stcprog.exe")},
                tools.path());
   const std::string expected =
@@ -95,9 +84,9 @@ TEST(WindowTool, LiveWindowAboutBoxAndClose) {
 // voiceprog's window: its own sizes and ids, no About box, no string 101.
 TEST(WindowTool, VoiceprogTemplateAndLiveWindow) {
   ConsoleFolder tools(Platform::kWindows);
-  tools.folder().Write("asr-mcu/main.c", "int main() { return 0; }\n");
+  tools.folder().Write("asr-mcu/main.c", e2e::kVoicePlain);
   const Outcome resources =
-      e2e::Run({"wine", WindowCheck(), "resources",
+      e2e::Run({"wine", e2e::WindowCheck(), "resources",
                 e2e::PlatformPath(Platform::kWindows, tools.path() / "voiceprog.exe")},
                tools.path());
   EXPECT_EQ(e2e::WithoutCarriageReturns(resources.output),
@@ -111,16 +100,11 @@ TEST(WindowTool, VoiceprogTemplateAndLiveWindow) {
 
   // The compiler hangs, so the window stays while it is looked at. The close is handled once
   // the compile step has ended at its limit of 10 s, which is reported.
-  const Outcome live = e2e::Run(
-      {"sh", "-c",
-       "wine \"$TOOL\" COM3 & pid=$!; wine \"$CHECK\" live voiceprog; wait $pid; "
-       "echo \"voiceprog ended with $?\""},
-      tools.path(), std::chrono::seconds(60),
-      {"RECORDER_LOG=" + e2e::PlatformPath(Platform::kWindows, tools.folder().scratch() / "log"),
-       "RECORDER_PLAN=compile=hang", "LC_ALL=zh_CN.UTF-8",
-       "LUMO_MSGBOX_LOG=" +
-           e2e::PlatformPath(Platform::kWindows, tools.folder().scratch() / "boxes.log"),
-       "TOOL=" + (tools.path() / "voiceprog.exe").string(), "CHECK=" + WindowCheck()});
+  const Outcome live = tools.RunScript(
+      "wine \"$TOOL\" COM3 & pid=$!; wine \"$CHECK\" live voiceprog; wait $pid; "
+      "echo \"voiceprog ended with $?\"",
+      "compile=hang",
+      {"TOOL=" + (tools.path() / "voiceprog.exe").string(), "CHECK=" + e2e::WindowCheck()});
   EXPECT_FALSE(live.timed_out);
   EXPECT_EQ(e2e::WithoutCarriageReturns(live.output),
             u8"window \"voiceprog\" style 0x94C800C4 exstyle 0x00050101\n"
@@ -129,8 +113,9 @@ TEST(WindowTool, VoiceprogTemplateAndLiveWindow) {
             u8"no about box\n"
             u8"window closed\n"
             u8"voiceprog ended with 0\n");
-  EXPECT_EQ(e2e::ReadBytes(tools.folder().scratch() / "boxes.log"),
-            u8"voiceprog\t程序 riscv-none-embed-g++ 运行超过 10000 毫秒，已被停止。\n");
+  EXPECT_EQ(
+      tools.Boxes(),
+      e2e::BoxLine("voiceprog", u8"程序 riscv-none-embed-g++ 运行超过 10000 毫秒，已被停止。"));
 }
 
 // Pictures of what a pupil sees: the window while compiling, and the compiler's messages in
@@ -192,7 +177,7 @@ TEST(WindowTool, Pictures) {
             "'; "
             "box=$(xdotool search --onlyvisible --name '^stcprog$' | tail -1); "
             "xdotool windowfocus --sync $box key Return; wait $pid; echo \"ended with $?\"",
-        /*log_boxes=*/false);
+        {"LUMO_MSGBOX_LOG="});
     EXPECT_FALSE(run.timed_out);
     EXPECT_NE(run.output.find("ended with 0"), std::string::npos) << run.output;
     EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0u, 1000u) << run.output;

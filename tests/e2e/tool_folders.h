@@ -1,11 +1,10 @@
-// A tool folder for the console tools with recorder stand-ins for the toolchain and the ISP
-// program, and the expected command lines as the tools' tables give them.
-#ifndef LUMO_TESTS_E2E_CONSOLE_FIXTURE_H_
-#define LUMO_TESTS_E2E_CONSOLE_FIXTURE_H_
+// Tool folders made ready for one tool, with recorder stand-ins (tests/recorder) for the
+// programs the tool starts, and what the runs leave: the recorders' log and the message boxes.
+#ifndef LUMO_TESTS_E2E_TOOL_FOLDERS_H_
+#define LUMO_TESTS_E2E_TOOL_FOLDERS_H_
 
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -14,7 +13,7 @@ namespace e2e {
 
 // One start of a recorder.
 struct Record {
-  std::string step;      // compile, link, convert, isp
+  std::string step;      // compile, link, convert, isp, merge, download
   std::string folder;    // its current folder, as the platform names it
   std::string command;   // GetCommandLineA() on Windows, the arguments joined by 0x1F on Linux
   std::string extra;     // isp: the size of ch57x\download.bin it found; download: the
@@ -22,21 +21,30 @@ struct Record {
   std::string variable;  // the variable named by RECORDER_ENV, when a run set it
 };
 
+// A tool folder for the console tools: recorders for the RISC-V toolchain (unless told
+// otherwise) and the ISP program, an empty mount table, the desktop. Every run logs its
+// message boxes instead of showing them (LUMO_MSGBOX_LOG), and the Windows programs run as on
+// a Chinese Windows.
 class ConsoleFolder {
  public:
-  // With recorders in the toolchain folder unless told otherwise.
   ConsoleFolder(Platform platform, const std::string& name = "tools", bool toolchain = true);
 
-  // Runs the tool with the plan for the recorders (see tests/recorder/recorder.cc).
+  // Runs the tool with the plan for the recorders (see tests/recorder/recorder.cc); the
+  // variables of extra come last and so win.
   Outcome RunTool(const std::string& tool, const std::string& plan = "",
                   const Environment& extra = {}, const std::vector<std::string>& args = {}) const;
+  // Runs the shell script in the tool folder with the environment of RunTool (a script that
+  // starts a Windows tool beside a helper program).
+  Outcome RunScript(const std::string& script, const std::string& plan = "",
+                    const Environment& extra = {}) const;
 
   // A recorder at the path (relative, without the ".exe" that Windows programs get).
   void InstallRecorder(const std::string& relative) const;
 
   std::vector<Record> Records() const;
-  // The message boxes the run logged, as "title\ttext" lines.
+  // The message boxes the runs logged, one BoxLine each; ClearBoxes forgets them.
   std::string Boxes() const;
+  void ClearBoxes() const;
 
   // The tool folder and the desktop as the tools see them (with the trailing separator for
   // the tool folder, without for the desktop).
@@ -45,8 +53,8 @@ class ConsoleFolder {
   // The desktop folder on this machine.
   std::filesystem::path Desktop() const;
 
-  // The line the tools' tables give, with {T} for the tool folder and {D} for the desktop,
-  // in the form the recorder logs it on this platform.
+  // A line of tool_lines.h with {T} and {D} filled for this folder, in the form the recorder
+  // logs it on this platform.
   std::string Expected(const std::string& line) const;
 
   // An empty mount table for the Linux drive lookup unless a test gives one.
@@ -61,6 +69,8 @@ class ConsoleFolder {
   const std::filesystem::path& path() const { return folder_.path(); }
 
  private:
+  Environment RunEnvironment(const std::string& plan, const Environment& extra) const;
+
   ToolFolder folder_;
 };
 
@@ -95,26 +105,6 @@ class VoiceFolder : public ConsoleFolder {
   std::string BuildView() const;
 };
 
-// A serial port that exists: a pseudo-terminal whose device the link names, for as long as
-// the object lives. Hold() keeps it the way another program that has the port open does.
-class PseudoPort {
- public:
-  explicit PseudoPort(const std::filesystem::path& link);
-  ~PseudoPort();
-  PseudoPort(const PseudoPort&) = delete;
-  PseudoPort& operator=(const PseudoPort&) = delete;
-  void Hold();
-
- private:
-  int master_ = -1;
-  int held_ = -1;
-  std::string device_;
-};
-
-// Under Wine: exactly these drives, by letter, as removable (floppy) drives, each a link to
-// its folder. The wineserver is restarted so that Wine lists them.
-void SetWineRemovableDrives(const std::vector<std::pair<char, std::filesystem::path>>& drives);
-
 // The steps of the records, in order.
 std::vector<std::string> Steps(const std::vector<Record>& records);
 
@@ -125,12 +115,17 @@ std::string ConsoleBytes(Platform platform, const std::string& utf8);
 // program has none.
 std::string GlyphArray(const std::string& program, const std::string& name);
 
-// Lines of the tools' tables.
-std::string Ch32Compile();
-std::string Ch32Link(bool serial, bool rtos, bool drive);
-std::string Ch57Compile();
-std::string Ch57Link(bool ble);
+// A message box as the log holds it: the title, a tab, the text (its line ends written as
+// \n), a line end.
+std::string BoxLine(const std::string& title, const std::string& text);
+
+// The bytes a recorder writes as an output of n bytes.
+std::string RecorderBytes(long n);
+
+// The Windows helper of tests/wincheck that looks at windows and holds files, as Wine's
+// programs name it.
+std::string WindowCheck();
 
 }  // namespace e2e
 
-#endif  // LUMO_TESTS_E2E_CONSOLE_FIXTURE_H_
+#endif  // LUMO_TESTS_E2E_TOOL_FOLDERS_H_

@@ -1,12 +1,5 @@
-#include "console_fixture.h"
+#include "tool_folders.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -14,18 +7,13 @@
 
 #include "core/command_line.h"
 #include "platform/host.h"
+#include "tool_lines.h"
 
 namespace fs = std::filesystem;
 
 namespace e2e {
 
 namespace {
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
 
 // Wine's user folder of the prefix that scripts/test runs.
 fs::path WineUser() {
@@ -65,9 +53,7 @@ void ConsoleFolder::SetMounts(const std::string& table) const {
   std::ofstream(folder_.scratch() / "mounts", std::ios::binary | std::ios::trunc) << table;
 }
 
-Outcome ConsoleFolder::RunTool(const std::string& tool, const std::string& plan,
-                               const Environment& extra,
-                               const std::vector<std::string>& args) const {
+Environment ConsoleFolder::RunEnvironment(const std::string& plan, const Environment& extra) const {
   const fs::path s = folder_.scratch();
   Environment environment = {
       "RECORDER_LOG=" + PlatformPath(platform(), s / "recorder.log"),
@@ -84,7 +70,18 @@ Outcome ConsoleFolder::RunTool(const std::string& tool, const std::string& plan,
     environment.push_back("XDG_CONFIG_HOME=" + (s / "home/.config").string());
   }
   environment.insert(environment.end(), extra.begin(), extra.end());
-  return folder_.RunProgram(tool, args, std::chrono::seconds(60), environment);
+  return environment;
+}
+
+Outcome ConsoleFolder::RunTool(const std::string& tool, const std::string& plan,
+                               const Environment& extra,
+                               const std::vector<std::string>& args) const {
+  return folder_.RunProgram(tool, args, std::chrono::seconds(60), RunEnvironment(plan, extra));
+}
+
+Outcome ConsoleFolder::RunScript(const std::string& script, const std::string& plan,
+                                 const Environment& extra) const {
+  return Run({"sh", "-c", script}, path(), std::chrono::seconds(60), RunEnvironment(plan, extra));
 }
 
 std::vector<Record> ConsoleFolder::Records() const {
@@ -106,6 +103,11 @@ std::vector<Record> ConsoleFolder::Records() const {
 
 std::string ConsoleFolder::Boxes() const { return ReadBytes(folder_.scratch() / "boxes.log"); }
 
+void ConsoleFolder::ClearBoxes() const {
+  std::error_code ignored;
+  fs::remove(folder_.scratch() / "boxes.log", ignored);
+}
+
 std::string ConsoleFolder::ToolView() const {
   return PlatformPath(platform(), path()) + (platform() == Platform::kWindows ? "\\" : "/");
 }
@@ -122,7 +124,7 @@ fs::path ConsoleFolder::Desktop() const {
 }
 
 std::string ConsoleFolder::Expected(const std::string& line) const {
-  const std::string full = Replaced(Replaced(line, "{T}", ToolView()), "{D}", DesktopView());
+  const std::string full = FillHole(FillHole(line, "{T}", ToolView()), "{D}", DesktopView());
   if (platform() == Platform::kWindows) return full;
   // Linux: the arguments as the Windows rules split the line, with slashes for backslashes.
   std::string joined;
@@ -200,49 +202,6 @@ std::string VoiceFolder::BuildView() const {
   return view;
 }
 
-PseudoPort::PseudoPort(const fs::path& link) {
-  master_ = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-    throw std::runtime_error("no pseudo-terminal");
-  device_ = ptsname(master_);
-  fs::create_symlink(device_, link);
-}
-
-PseudoPort::~PseudoPort() {
-  if (held_ >= 0) close(held_);
-  if (master_ >= 0) close(master_);
-}
-
-// As the tools' own Linux port does: an exclusive lock and exclusive mode on the terminal.
-void PseudoPort::Hold() {
-  held_ = open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (held_ < 0 || flock(held_, LOCK_EX | LOCK_NB) != 0 || ioctl(held_, TIOCEXCL) != 0)
-    throw std::runtime_error("cannot hold " + device_);
-}
-
-void SetWineRemovableDrives(const std::vector<std::pair<char, fs::path>>& drives) {
-  const char* prefix = std::getenv("WINEPREFIX");
-  if (!prefix) throw std::runtime_error("WINEPREFIX is not set");
-  const fs::path devices = fs::path(prefix) / "dosdevices";
-  std::string script = "wine reg delete 'HKLM\\Software\\Wine\\Drives' /f >/dev/null 2>&1;";
-  for (char letter = 'd'; letter <= 'y'; ++letter)
-    fs::remove(devices / (std::string(1, letter) + ":"));
-  for (const auto& [letter, folder] : drives) {
-    const std::string name(1, static_cast<char>(std::tolower(letter)));
-    fs::create_directories(folder);
-    fs::create_directory_symlink(fs::absolute(folder), devices / (name + ":"));
-    script += "wine reg add 'HKLM\\Software\\Wine\\Drives' /v " + name +
-              ": /t REG_SZ /d floppy /f >/dev/null 2>&1;";
-  }
-  // The registry reaches the disk when the server ends; the new server reads it, and the
-  // first program of the new server starts Wine's services with no handles of ours.
-  script +=
-      "wineserver -k; wineserver -w; wineserver -p </dev/null >/dev/null 2>&1;"
-      " wine cmd /c exit </dev/null >/dev/null 2>&1";
-  const Outcome done = Run({"sh", "-c", script}, fs::temp_directory_path());
-  if (done.status != 0) throw std::runtime_error("could not set the Wine drives: " + done.output);
-}
-
 std::vector<std::string> Steps(const std::vector<Record>& records) {
   std::vector<std::string> steps;
   for (const Record& r : records) steps.push_back(r.step);
@@ -268,34 +227,19 @@ std::string GlyphArray(const std::string& program, const std::string& name) {
   return bytes;
 }
 
-std::string Ch32Compile() {
-  return R"({T}\lumo-asr\RISCV-GCC\bin\riscv-none-embed-g++ -march=rv32imac -mabi=ilp32 -msmall-data-limit=8 -mno-save-restore -Os -fmessage-length=0  -fpermissive -fsigned-char -ffunction-sections -fdata-sections -fno-rtti -fno-exceptions -Wunused -Wuninitialized  -g -I. -I{T}\ch32v103\myLib -I{T}\ch32v103\Lib -I{T}\ch32v103\Peripheral\inc -I{T}\ch32v103\User -I{T}\ch32v103\Debug -I{T}\ch32v103\Core    -c  -o ch32v103\out\main.o {T}\ch32v103\main.cpp)";
+std::string BoxLine(const std::string& title, const std::string& text) {
+  return title + "\t" + text + "\n";
 }
 
-std::string Ch32Link(bool serial, bool rtos, bool drive) {
-  std::string objects =
-      R"({T}\ch32v103\obj\startup_ch32v10x.o  {T}\ch32v103\obj\system_ch32v10x.o  )";
-  objects += rtos ? R"({T}\ch32v103\obj\portasm.o  )" : R"({T}\ch32v103\obj\ch32v10x_it.o  )";
-  objects += R"({T}\ch32v103\obj\core_riscv.o  )";
-  if (serial) objects += R"({T}\ch32v103\obj\HardwareSerial.o  )";
-  objects +=
-      R"({T}\ch32v103\obj\Stream.o  {T}\ch32v103\obj\Print.o  {T}\ch32v103\obj\WString.o  {T}\ch32v103\obj\itoa.o  )";
-  return std::string(
-             R"({T}\lumo-asr\RISCV-GCC\bin\riscv-none-embed-g++ -march=rv32imac -mabi=ilp32  -msmall-data-limit=8 -mno-save-restore -Os -fmessage-length=0  -fpermissive -fsigned-char -ffunction-sections -fdata-sections -Wunused -Wuninitialized  -g  -T{T}ch32v103\Ld\)") +
-         (drive ? "Link.ld" : "normal.ld") +
-         R"(  -nostartfiles -Xlinker --gc-sections -L"ch32v103\lib"   --specs=nano.specs --specs=nosys.specs -o user.elf )" +
-         objects + (drive ? R"(ch32v103\out\wiring.o  )" : R"(ch32v103\out\wiring_n.o  )") +
-         R"(ch32v103\out\main.o  {T}ch32v103\out\core.a -lRV3UFI )";
+std::string RecorderBytes(long n) {
+  std::string bytes;
+  for (long i = 0; i < n; ++i) bytes += static_cast<char>((i * 7 + 1) & 0xFF);
+  return bytes;
 }
 
-std::string Ch57Compile() {
-  return R"({T}\lumo-asr\RISCV-GCC\bin\riscv-none-embed-g++ -march=rv32imac -mabi=ilp32 -msmall-data-limit=8 -mno-save-restore -Os -fmessage-length=0  -fpermissive -fsigned-char -ffunction-sections -fdata-sections -fno-rtti -fno-exceptions -Wunused -Wuninitialized  -g -I. -I{T}\ch57x\temp\ -I{T}\ch57x\inc -I{T}\ch57x\StdPeriphDriver -I{T}\ch57x\myLib  -std=gnu99 -c  -o ch57x\main.o {T}\ch57x\main.c)";
-}
-
-std::string Ch57Link(bool ble) {
-  return std::string(
-             R"({T}\lumo-asr\RISCV-GCC\bin\riscv-none-embed-g++ -march=rv32imac -mabi=ilp32  -msmall-data-limit=8 -mno-save-restore -Os -fmessage-length=0  -fpermissive -fsigned-char -ffunction-sections -fdata-sections -Wunused -Wuninitialized  -g  -T{T}\ch57x\temp\LD\Link.ld  -nostartfiles -Xlinker --gc-sections -L"ch57x\temp"   --specs=nano.specs --specs=nosys.specs -o ch57x\user.elf {T}\ch57x\temp\startup_CH573.o  {T}\ch57x\temp\core_riscv.o  {T}\ch57x\temp\Stream.o  {T}\ch57x\temp\Print.o  {T}\ch57x\temp\WString.o  {T}\ch57x\temp\wiring.o  ch57x\main.o  {T}\ch57x\temp\core.a -lISP573 )") +
-         (ble ? "-lCH57xBLE  " : "");
+std::string WindowCheck() {
+  return PlatformPath(Platform::kWindows,
+                      BuildFolder(Platform::kWindows) / "tests/wincheck/window_check.exe");
 }
 
 }  // namespace e2e

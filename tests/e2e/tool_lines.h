@@ -1,0 +1,27 @@
+// The command lines the tools run, as each tool writes them, by tool and entry name:
+//   compile, link, convert   the toolchain steps (voiceprog: compile, link, image)
+//   link+WORD[+WORD]         the link line of a program that holds those feature words
+//   download                 voiceprog: the download program's parameters for port {N}
+// A line holds the holes {T} (the tool folder as the tool sees it, ending in its separator),
+// {D} (the desktop, without a separator at its end) and {N} (a port number). Backslashes are
+// Windows separators; the Linux tools turn them into slashes after splitting the line.
+#ifndef LUMO_TESTS_E2E_TOOL_LINES_H_
+#define LUMO_TESTS_E2E_TOOL_LINES_H_
+
+#include <string>
+
+namespace e2e {
+
+// The entry of the tool (stcprog, voiceprog, ch32hex, ch32drive, ch57build); throws
+// std::out_of_range for an entry the tool does not have.
+std::string ToolLine(const std::string& tool, const std::string& entry);
+
+// The name of the CH32V103 tools' link entry for a program with these feature words.
+std::string Ch32LinkEntry(bool serial, bool rtos);
+
+// The text with every hole replaced by the value.
+std::string FillHole(std::string text, const std::string& hole, const std::string& value);
+
+}  // namespace e2e
+
+#endif  // LUMO_TESTS_E2E_TOOL_LINES_H_
