@@ -1,0 +1,209 @@
+// stcprog and voiceprog as the host runs them, on Linux and for the Windows programs under
+// Wine: the tool folder as current folder, the pupil's program freshly written in UTF-8,
+// "COM3", recorder stand-ins for the toolchain. One table of runs per tool, each run checked
+// for what the pupil and the host see afterwards: the files it left (this run's image where
+// one is due, none where none is, not even an earlier run's), the message box it showed,
+// its exit status, and that nothing of it is still running.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "release_cases.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using e2e::Outcome;
+using e2e::Platform;
+using e2e::PseudoPort;
+using e2e::StcFolder;
+using e2e::VoiceFolder;
+using namespace e2e::release;
+
+// What port 3 leads to during the run.
+enum class Port {
+  kNowhere,  // a link to nothing
+  kHeld,     // a pseudo-terminal that another program holds
+  kFree,     // a pseudo-terminal
+  kBoard,    // the board simulator
+};
+
+// ---- stcprog
+
+struct StcCase : Case<StcCase> {
+  explicit StcCase(const char* what) : Case(what) {}
+
+  Port port = Port::kNowhere;
+  std::vector<std::string> board;  // the simulator's options
+  std::string box;                 // the text of the one message box; "" for none
+  long image = 0;                  // the size of lumo\main.bin after the run; 0: none
+
+  StcCase& On(Port p) { return Set(port, p); }
+  StcCase& Board(std::vector<std::string> options) {
+    port = Port::kBoard;
+    return Set(board, std::move(options));
+  }
+  StcCase& Box(const char* text) { return Set(box, text); }
+  StcCase& Image(long size) { return Set(image, size); }
+};
+
+// SDCC's limit is 90 s: no hung case for stcprog.
+const StcCase kStcCases[] = {
+    StcCase("downloads").Plan("convert=ok:1000").Board({"--answer-after", "4"}).Image(1000),
+    StcCase("downloads from the school's folder")
+        .In(kSchoolFolder)
+        .Plan("convert=ok:1000")
+        .Board({"--answer-after", "4"})
+        .Image(1000),
+    StcCase("compile error").Plan("compile=fail").Box(kSdccCompileError),
+    StcCase("no compiler")
+        .WithoutToolchain()
+        .Box(u8"无法启动程序 sdcc.exe：找不到该程序或它无法运行。"),
+    StcCase("no user program").WithoutProgram().Plan("compile=fail").Box(kSdccCompileError),
+    StcCase("no port").Plan("convert=ok:1000").Box(kPortNotThere).Image(1000),
+    // Wine does not keep a port to one program: a port that another program holds can be
+    // shown on Linux only.
+    StcCase("port held by another program")
+        .Plan("convert=ok:1000")
+        .On(Port::kHeld)
+        .Box(kPortNotThere)
+        .Image(1000)
+        .LinuxOnly(),
+    StcCase("board silent after the baud switch")
+        .Plan("convert=ok:1000")
+        .Board({"--silent-at", "baud-confirm"})
+        .Box(u8"下载超时，请重新下载！")
+        .Image(1000),
+};
+
+class StcprogRun : public ::testing::TestWithParam<Platform> {};
+
+TEST_P(StcprogRun, AsTheHostRunsIt) {
+  struct State {
+    State(Platform platform, const StcCase& c) : tools(platform, c.folder, c.toolchain) {}
+    StcFolder tools;
+    std::unique_ptr<PseudoPort> port;
+    int board = -1;     // the simulator's exit status
+    std::string flash;  // the board's flash at the end
+  };
+  RunCases(kStcCases, GetParam(), 0, [&](const StcCase& c) {
+    auto s = std::make_shared<State>(GetParam(), c);
+    const StcFolder& tools = s->tools;
+    if (c.program) tools.folder().Write("lumo/main.c", e2e::kStc8.hello);
+    tools.folder().Write("lumo/main.bin", kEarlier);
+    if (c.port == Port::kHeld) {
+      s->port = std::make_unique<PseudoPort>(tools.PortLink(3));
+      s->port->Hold();
+    }
+    Job job;
+    job.tools = std::shared_ptr<const StcFolder>(s, &s->tools);
+    job.tool = "stcprog";
+    job.run = [s, &c] {
+      if (c.port != Port::kBoard) return s->tools.Run(c.plan, {"COM3"});
+      e2e::SimulatedBoard board(s->tools, c.board);
+      EXPECT_TRUE(board.ready()) << board.Output();
+      const Outcome run = s->tools.Run(c.plan, {"COM3"});
+      // A good session ends the simulator by itself; one that went wrong is ended here.
+      s->board = board.Wait(c.box.empty() ? std::chrono::milliseconds(10000)
+                                          : std::chrono::milliseconds(0));
+      s->flash = board.Flash();
+      return run;
+    };
+    job.check = [s, &c](const Ran&) {
+      const StcFolder& tools = s->tools;
+      ExpectBox(tools, "stcprog", c.box);
+      ExpectImage(tools.path() / "lumo/main.bin", c.image);
+      ExpectProgram(tools.path() / "lumo/main.c", c.program);
+      if (c.port == Port::kBoard && c.box.empty()) {
+        EXPECT_EQ(s->board, 0) << "the simulator saw no good session";
+        EXPECT_EQ(s->flash.substr(0, static_cast<size_t>(c.image)), e2e::RecorderBytes(c.image));
+      }
+    };
+    return job;
+  });
+}
+
+// ---- voiceprog
+
+struct VoiceCase : Case<VoiceCase> {
+  explicit VoiceCase(const char* what) : Case(what) {}
+
+  Port port = Port::kFree;
+  std::string box;           // the text of the one message box; "" for none
+  long image = 0;            // the size of asr-mcu\user_code\user.bin after the run; 0: none
+  bool handed_over = false;  // the module's download program was started
+
+  VoiceCase& On(Port p) { return Set(port, p); }
+  VoiceCase& Box(const char* text) { return Set(box, text); }
+  VoiceCase& Image(long size) { return Set(image, size); }
+  VoiceCase& HandsOver() { return Set(handed_over, true); }
+};
+
+const VoiceCase kVoiceCases[] = {
+    VoiceCase("hands over to the download program").Plan("convert=ok:1000").Image(1000).HandsOver(),
+    VoiceCase("hands over from the school's folder")
+        .In(kSchoolFolder)
+        .Plan("convert=ok:1000")
+        .Image(1000)
+        .HandsOver(),
+    VoiceCase("compile error").Plan("compile=fail").Box(kRiscvCompileError),
+    VoiceCase("no toolchain").WithoutToolchain().Box(kNoRiscvCompiler),
+    VoiceCase("no user program").WithoutProgram().Plan("compile=fail").Box(kRiscvCompileError),
+    VoiceCase("hung compiler")
+        .Plan("compile=hang")
+        .Box(u8"程序 riscv-none-embed-g++ 运行超过 10000 毫秒，已被停止。")
+        .Hung(),
+    VoiceCase("no port").Plan("convert=ok:1000").On(Port::kNowhere).Box(kPortNotThere).Image(1000),
+    // Wine does not keep a port to one program: Linux only.
+    VoiceCase("port held by another program")
+        .Plan("convert=ok:1000")
+        .On(Port::kHeld)
+        .Box(kPortNotThere)
+        .Image(1000)
+        .LinuxOnly(),
+};
+
+class VoiceprogRun : public ::testing::TestWithParam<Platform> {};
+
+TEST_P(VoiceprogRun, AsTheHostRunsIt) {
+  struct State {
+    State(Platform platform, const VoiceCase& c)
+        : tools(platform, c.folder, {c.toolchain, true, true}) {}
+    VoiceFolder tools;
+    std::unique_ptr<PseudoPort> port;
+  };
+  RunCases(kVoiceCases, GetParam(), 0, [&](const VoiceCase& c) {
+    auto s = std::make_shared<State>(GetParam(), c);
+    const VoiceFolder& tools = s->tools;
+    if (c.program) tools.folder().Write("asr-mcu/main.c", e2e::kVoice.hello);
+    tools.folder().Write("asr-mcu/user_code/user.bin", kEarlier);
+    if (c.port == Port::kFree || c.port == Port::kHeld)
+      s->port = std::make_unique<PseudoPort>(tools.PortLink(3));
+    if (c.port == Port::kHeld) s->port->Hold();
+    Job job;
+    job.tools = std::shared_ptr<const VoiceFolder>(s, &s->tools);
+    job.tool = "voiceprog";
+    job.run = [s, &c] { return s->tools.Run(c.plan, {"COM3"}); };
+    job.check = [s, &c](const Ran&) {
+      const VoiceFolder& tools = s->tools;
+      ExpectBox(tools, "voiceprog", c.box);
+      ExpectImage(tools.path() / "asr-mcu/user_code/user.bin", c.image);
+      ExpectProgram(tools.path() / "asr-mcu/main.c", c.program);
+      const std::vector<std::string> steps = e2e::Steps(tools.Records());
+      EXPECT_EQ(std::count(steps.begin(), steps.end(), "download"), c.handed_over ? 1 : 0);
+    };
+    return job;
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Release, StcprogRun, ::testing::ValuesIn(e2e::kPlatforms), kPlatformName);
+INSTANTIATE_TEST_SUITE_P(Release, VoiceprogRun, ::testing::ValuesIn(e2e::kPlatforms),
+                         kPlatformName);
+
+}  // namespace
