@@ -89,14 +89,14 @@ TEST_P(ConsoleTools, Ch32DriveLinesAndImage) {
   }
 }
 
+// The plain and the BLE program are cases of the release table (release_console_test.cc),
+// with their lines, success line and ISP start; here the words that must not count.
 TEST_P(ConsoleTools, Ch57BuildLinesSuccessLineAndIsp) {
   const struct {
     const char* label;
     std::string program;
     bool ble;
   } cases[] = {
-      {"plain", kCh57Program, false},
-      {"ble", kCh57Program + e2e::kCh57BleCall, true},
       {"other boards' words", kCh57Program + "// FreeRTOS HardwareSerial\n", false},
       {"word at the very start", "CH57X_BLEInit\n" + kCh57Program, false},
   };
@@ -132,7 +132,8 @@ TEST_P(ConsoleTools, Ch57BuildLinesSuccessLineAndIsp) {
 }
 
 // Every failure reaches the pupil as text, never as a notice, and an output of an earlier
-// run or of a failed step never passes for a built image.
+// run or of a failed step never passes for a built image. A compile error, a missing
+// toolchain and a missing user program are cases of the release tables.
 TEST_P(ConsoleTools, FailuresAreReportedAndNothingStalePasses) {
   const struct {
     const char* label;
@@ -140,10 +141,6 @@ TEST_P(ConsoleTools, FailuresAreReportedAndNothingStalePasses) {
     std::vector<std::string> steps;
     std::string report;  // the console text: the captured text and the tool's line end
   } cases[] = {
-      {"compile error",
-       "compile=fail",
-       {"compile", "link"},
-       "riscv-none-embed-g++: error: planned failure of the compile step\n\n"},
       {"warnings, then a link error",
        "compile=warn,link=fail",
        {"compile", "link"},
@@ -183,29 +180,6 @@ TEST_P(ConsoleTools, FailuresAreReportedAndNothingStalePasses) {
       EXPECT_FALSE(fs::exists(tools.Desktop() / "main.hex"));
     }
     fs::remove(tools.Desktop() / "main.hex");
-  }
-}
-
-TEST_P(ConsoleTools, MissingToolchainAndMissingProgram) {
-  {
-    ConsoleFolder tools(GetParam(), "tools", /*toolchain=*/false);
-    tools.folder().Write("ch57x/main.c", kCh57Program);
-    const Outcome run = tools.RunTool("ch57build");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(Plain(run),
-              e2e::ConsoleBytes(
-                  GetParam(), u8"无法启动程序 riscv-none-embed-g++：找不到该程序或它无法运行。\n"));
-    EXPECT_FALSE(fs::exists(tools.path() / "ch57x/download.bin"));
-  }
-  {
-    // No user program: the steps run all the same, and the compiler gets to complain.
-    ConsoleFolder tools(GetParam());
-    const Outcome run = tools.RunTool("ch32hex", "compile=fail");
-    EXPECT_EQ(run.status, 1);
-    const std::vector<Record> records = tools.Records();
-    ASSERT_EQ(e2e::Steps(records), (std::vector<std::string>{"compile", "link"}));
-    EXPECT_EQ(records[0].command, tools.Expected(e2e::ToolLine("ch32hex", "compile")));
-    EXPECT_EQ(records[1].command, tools.Expected(e2e::ToolLine("ch32hex", "link")));
   }
 }
 

@@ -43,31 +43,9 @@ class DownloadRun : public ::testing::TestWithParam<Platform> {
   StcFolder tools_;
 };
 
-TEST_P(DownloadRun, TheBoardGetsTheImage) {
-  int sim = -1;
-  std::string sim_output;
-  const Outcome run = Download({"--answer-after", "4"}, "convert=ok:1000", &sim, &sim_output);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_FALSE(run.timed_out);
-  EXPECT_EQ(sim, 0) << sim_output;
-  EXPECT_EQ(tools_.Boxes(), "");
-  // Flash: the image's bytes, then erased flash; the recorder's image is 1000 bytes, so the
-  // eighth block ends in erased flash too.
-  const std::string image = tools_.folder().Read("lumo/main.bin");
-  ASSERT_EQ(image.size(), 1000u);
-  const std::string flash = e2e::ReadBytes(tools_.folder().scratch() / "flash.bin");
-  ASSERT_EQ(flash.size(), 65536u);
-  EXPECT_EQ(flash.substr(0, 1000), image);
-  EXPECT_EQ(flash.substr(1000), std::string(64536, '\xFF'));
-  if (GetParam() == Platform::kLinux) {
-    for (const char* line :
-         {u8"等待CPU重新上电\n", u8"上电成功正在连接中...\n", u8"波特率115200 设置成功\n",
-          u8"CPU 擦除中...\n", u8"写入成功\n", u8"下载成功程序已运行\n"})
-      EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
-  }
-}
-
-// Silence and odd answers at each state end as the protocol says, with nothing left running.
+// The good download is a case of the release table (release_window_test.cc), with the
+// board's flash and the status lines. Silence and odd answers at each state end as the
+// protocol says, with nothing left running.
 TEST_P(DownloadRun, EveryEnding) {
   const struct {
     std::vector<std::string> options;

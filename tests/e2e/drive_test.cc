@@ -30,8 +30,11 @@ class DriveRun : public ::testing::TestWithParam<Platform> {
   e2e::RemovableDrives drives_{GetParam()};
 };
 
+// The image of 3000 bytes, filled up to 4297, and no removable drive at all are cases of
+// the release table (release_console_test.cc); here the sizes from 4297 on, onto drives
+// whose mount points hold a blank.
 TEST_P(DriveRun, EveryRemovableDriveGetsTheFilledImage) {
-  for (long size : {3000L, 4297L, 5000L}) {
+  for (long size : {4297L, 5000L}) {
     SCOPED_TRACE(size);
     ConsoleFolder tools(GetParam());
     tools.folder().Write("ch32v103/main.cpp", e2e::kCh32.hello);
@@ -47,16 +50,6 @@ TEST_P(DriveRun, EveryRemovableDriveGetsTheFilledImage) {
     for (const char* gone : {"ch32v103/out/main.o", "download.bin", "user.elf"})
       EXPECT_FALSE(fs::exists(tools.path() / gone)) << gone;
   }
-}
-
-TEST_P(DriveRun, NoRemovableDrive) {
-  ConsoleFolder tools(GetParam());
-  tools.folder().Write("ch32v103/main.cpp", e2e::kCh32.hello);
-  Drives(tools, 0);
-  const Outcome run = tools.RunTool("ch32drive");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(e2e::WithoutCarriageReturns(run.output),
-            e2e::ConsoleBytes(GetParam(), u8"没有找到硬件\n"));
 }
 
 // After a failed build no image reaches a drive: neither one of an earlier run nor one that

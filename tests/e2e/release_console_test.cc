@@ -53,11 +53,18 @@ const Ch32HexCase kCh32HexCases[] = {
         .In(kSchoolFolder)
         .Plan("convert=ok:1000")
         .Image(1000),
-    Ch32HexCase("compile error").Plan("compile=fail").Console(kCompileErrorText + "\n"),
+    // The link step runs all the same; the compiler's text is the report.
+    Ch32HexCase("compile error")
+        .Plan("compile=fail")
+        .Steps({"compile", "link"})
+        .Console(kCompileErrorText + "\n"),
     Ch32HexCase("no toolchain").WithoutToolchain().Console(kNoCompilerText),
+    // No user program: the steps run all the same, and the compiler gets to complain.
     Ch32HexCase("no user program")
         .WithoutProgram()
         .Plan("compile=fail")
+        .Steps({"compile", "link"})
+        .Lines({"compile", "link"})
         .Console(kCompileErrorText + "\n"),
 };
 
@@ -67,8 +74,10 @@ TEST_P(Ch32HexRun, AsTheHostRunsIt) {
   RunCases(kCh32HexCases, GetParam(), 1, [&](const Ch32HexCase& c) {
     auto tools = std::make_shared<ConsoleFolder>(GetParam(), c.folder, c.toolchain);
     if (c.program) tools->folder().Write(e2e::kCh32.user_program, e2e::kCh32.hello);
-    // Under Wine the desktop is the prefix's, shared by every run.
+    // Outputs of an earlier run. Under Wine the desktop is the prefix's, shared by every run.
     e2e::WriteBytes(tools->Desktop() / "main.hex", kEarlier);
+    for (const char* earlier : {"ch32v103/out/main.o", "user.elf"})
+      tools->folder().Write(earlier, kEarlier);
     Job job;
     job.tools = tools;
     job.tool = "ch32hex";
@@ -169,6 +178,10 @@ TEST_P(Ch32DriveRun, AsTheHostRunsIt) {
             << drive << " holds " << bytes.size() << " bytes";
       }
       EXPECT_FALSE(fs::exists(tools->path() / "download.bin"));
+      if (c.image) {
+        for (const char* gone : {"ch32v103/out/main.o", "user.elf"})
+          EXPECT_FALSE(fs::exists(tools->path() / gone)) << gone;
+      }
       ExpectProgram(tools->path() / e2e::kCh32.user_program, c.program);
     };
     return job;
@@ -191,9 +204,17 @@ const std::string kBuilt = u8"编译成功，生成downoad.bin在LumoBlock的ch5
 const Ch57Case kCh57Cases[] = {
     Ch57Case("builds and starts the ISP program")
         .Plan("convert=ok:1000")
+        .Steps({"compile", "link", "convert", "isp"})
+        .Lines({"compile", "link", "convert"})
         .Console(kBuilt)
         .Image(1000),
-    Ch57Case("BLE program").Ble().Plan("convert=ok:1000").Console(kBuilt).Image(1000),
+    Ch57Case("BLE program")
+        .Ble()
+        .Plan("convert=ok:1000")
+        .Steps({"compile", "link", "convert", "isp"})
+        .Lines({"compile", "link+CH57X_BLEInit", "convert"})
+        .Console(kBuilt)
+        .Image(1000),
     Ch57Case("builds from the school's folder")
         .In(kSchoolFolder)
         .Plan("convert=ok:1000")
@@ -220,6 +241,7 @@ TEST_P(Ch57BuildRun, AsTheHostRunsIt) {
       tools->folder().Write(e2e::kCh57.user_program,
                             std::string(e2e::kCh57.hello) + (c.ble ? e2e::kCh57BleCall : ""));
     tools->folder().Write("ch57x/download.bin", kEarlier);
+    tools->folder().Write("firmware.map", kEarlier);
     Job job;
     job.tools = tools;
     job.tool = "ch57build";
@@ -242,10 +264,18 @@ TEST_P(Ch57BuildRun, AsTheHostRunsIt) {
       EXPECT_EQ(isp_found(records), c.image ? std::vector<std::string>{std::to_string(c.image)}
                                             : std::vector<std::string>{});
       if (c.image) {
+        // The ISP program runs from the tool folder; the build's other outputs are gone.
+        for (const Record& r : records) {
+          if (r.step == "isp") {
+            EXPECT_EQ(r.folder + tools->ToolView().back(), tools->ToolView());
+          }
+        }
         const auto link = std::find_if(records.begin(), records.end(),
                                        [](const Record& r) { return r.step == "link"; });
         ASSERT_NE(link, records.end());
         EXPECT_EQ(link->command.find("-lCH57xBLE") != std::string::npos, c.ble) << link->command;
+        for (const char* gone : {"ch57x/main.o", "firmware.map", "ch57x/user.elf"})
+          EXPECT_FALSE(fs::exists(tools->path() / gone)) << gone;
       }
     };
     return job;

@@ -55,13 +55,19 @@ struct StcCase : Case<StcCase> {
 
 // SDCC's limit is 90 s: no hung case for stcprog.
 const StcCase kStcCases[] = {
-    StcCase("downloads").Plan("convert=ok:1000").Board({"--answer-after", "4"}).Image(1000),
+    StcCase("downloads")
+        .Plan("convert=ok:1000")
+        .Board({"--answer-after", "4"})
+        .Image(1000)
+        .LinuxShows({u8"等待CPU重新上电\n", u8"上电成功正在连接中...\n",
+                     u8"波特率115200 设置成功\n", u8"CPU 擦除中...\n", u8"写入成功\n",
+                     u8"下载成功程序已运行\n"}),
     StcCase("downloads from the school's folder")
         .In(kSchoolFolder)
         .Plan("convert=ok:1000")
         .Board({"--answer-after", "4"})
         .Image(1000),
-    StcCase("compile error").Plan("compile=fail").Box(kSdccCompileError),
+    StcCase("compile error").Plan("compile=fail").Steps({"compile"}).Box(kSdccCompileError),
     StcCase("no compiler")
         .WithoutToolchain()
         .Box(u8"无法启动程序 sdcc.exe：找不到该程序或它无法运行。"),
@@ -121,8 +127,12 @@ TEST_P(StcprogRun, AsTheHostRunsIt) {
       ExpectImage(tools.path() / "lumo/main.bin", c.image);
       ExpectProgram(tools.path() / "lumo/main.c", c.program);
       if (c.port == Port::kBoard && c.box.empty()) {
+        // The flash: the image's bytes, then erased flash.
         EXPECT_EQ(s->board, 0) << "the simulator saw no good session";
-        EXPECT_EQ(s->flash.substr(0, static_cast<size_t>(c.image)), e2e::RecorderBytes(c.image));
+        const size_t image = static_cast<size_t>(c.image);
+        ASSERT_EQ(s->flash.size(), 65536u);
+        EXPECT_EQ(s->flash.substr(0, image), e2e::RecorderBytes(c.image));
+        EXPECT_EQ(s->flash.substr(image), std::string(65536 - image, '\xFF'));
       }
     };
     return job;
@@ -152,20 +162,35 @@ const VoiceCase kVoiceCases[] = {
         .Plan("convert=ok:1000")
         .Image(1000)
         .HandsOver(),
-    VoiceCase("compile error").Plan("compile=fail").Box(kRiscvCompileError),
-    VoiceCase("no toolchain").WithoutToolchain().Box(kNoRiscvCompiler),
+    VoiceCase("compile error")
+        .Plan("compile=fail")
+        .Steps({"compile"})
+        .Box(kRiscvCompileError)
+        .LinuxShows({u8"编译失败！显示失败语句"})
+        .LinuxHides({u8"烧写文件合成中！"}),
+    VoiceCase("no toolchain").WithoutToolchain().Steps({}).Box(kNoRiscvCompiler),
     VoiceCase("no user program").WithoutProgram().Plan("compile=fail").Box(kRiscvCompileError),
     VoiceCase("hung compiler")
         .Plan("compile=hang")
         .Box(u8"程序 riscv-none-embed-g++ 运行超过 10000 毫秒，已被停止。")
         .Hung(),
-    VoiceCase("no port").Plan("convert=ok:1000").On(Port::kNowhere).Box(kPortNotThere).Image(1000),
+    // A port that is not there, or that another program holds, is reported after the batch
+    // file has run, and the download program is not started.
+    VoiceCase("no port")
+        .Plan("convert=ok:1000")
+        .On(Port::kNowhere)
+        .Steps({"compile", "link", "convert", "merge"})
+        .Box(kPortNotThere)
+        .Image(1000)
+        .LinuxHides({u8"烧写文件中请等待！"}),
     // Wine does not keep a port to one program: Linux only.
     VoiceCase("port held by another program")
         .Plan("convert=ok:1000")
         .On(Port::kHeld)
+        .Steps({"compile", "link", "convert", "merge"})
         .Box(kPortNotThere)
         .Image(1000)
+        .LinuxHides({u8"烧写文件中请等待！"})
         .LinuxOnly(),
 };
 
@@ -197,6 +222,9 @@ TEST_P(VoiceprogRun, AsTheHostRunsIt) {
       ExpectProgram(tools.path() / "asr-mcu/main.c", c.program);
       const std::vector<std::string> steps = e2e::Steps(tools.Records());
       EXPECT_EQ(std::count(steps.begin(), steps.end(), "download"), c.handed_over ? 1 : 0);
+      // The firmware is there only when the batch file has put it together.
+      EXPECT_EQ(fs::exists(tools.path() / "asr-mcu/Firmware_1.0.0_.bin"),
+                std::count(steps.begin(), steps.end(), "merge") == 1);
     };
     return job;
   });

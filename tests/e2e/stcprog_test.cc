@@ -45,13 +45,14 @@ TEST_P(Stcprog, BuildsThenLooksForThePort) {
   }
 }
 
+// A plain compile error and a missing compiler are cases of the release table
+// (release_window_test.cc).
 TEST_P(Stcprog, FailedStepsShowTheCaptureAndStop) {
   const struct {
     const char* plan;
     std::vector<std::string> steps;
     std::string box;
   } cases[] = {
-      {"compile=fail", {"compile"}, "sdcc.exe: error: planned failure of the compile step\\n"},
       // SDCC writes its HEX file even when its link fails: the exit status decides.
       {"compile=fail-leave",
        {"compile"},
@@ -88,13 +89,6 @@ TEST_P(Stcprog, PreviousOutputsGoFirst) {
       e2e::PlatformPath(GetParam(), tools.path()) +
       (GetParam() == Platform::kWindows ? "\\lumo\\out\\main.ihx" : "/lumo/out/main.ihx");
   EXPECT_EQ(tools.Boxes(), Box(u8"程序 sdcc.exe 没有生成文件 " + hex + u8"。"));
-}
-
-TEST_P(Stcprog, MissingCompilerIsNamed) {
-  StcFolder tools(GetParam(), "tools", /*sdcc=*/false);
-  tools.folder().Write("lumo/main.c", e2e::kStc8.hello);
-  tools.Run("");
-  EXPECT_EQ(tools.Boxes(), Box(u8"无法启动程序 sdcc.exe：找不到该程序或它无法运行。"));
 }
 
 // The port comes from the arguments: an M in the program's own path does not count, and

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,7 +106,8 @@ TEST_P(Voiceprog, BuildsMergesChecksThePortAndHandsOver) {
 }
 
 // A failed step shows the run's capture (or says how the step failed) and ends the run: no
-// later step, no hand-off.
+// later step, no hand-off. A plain compile error and a missing toolchain are cases of the
+// release table (release_window_test.cc).
 TEST_P(Voiceprog, FailedStepsShowTheCaptureAndEnd) {
   const bool windows = GetParam() == Platform::kWindows;
   const std::string program = "riscv-none-embed-g++";
@@ -117,10 +117,6 @@ TEST_P(Voiceprog, FailedStepsShowTheCaptureAndEnd) {
     std::string box;
     bool compile_failed;  // the status line says so
   } cases[] = {
-      {"compile=fail",
-       {"compile"},
-       program + ": error: planned failure of the compile step\\n",
-       true},
       {"compile=warn,link=fail",
        {"compile", "link"},
        program + ": warning: planned warning of the compile step\\n" + program +
@@ -187,49 +183,30 @@ TEST_P(Voiceprog, EarlierOutputsGoFirst) {
   }
 }
 
-TEST_P(Voiceprog, MissingToolchainIsNamed) {
-  VoiceFolder tools(GetParam(), "tools", {/*toolchain=*/false, true, true});
-  tools.folder().Write("asr-mcu/main.c", e2e::kVoice.hello);
-  tools.Run("");
-  EXPECT_EQ(e2e::Steps(tools.Records()), std::vector<std::string>{});
-  EXPECT_EQ(tools.Boxes(), Box(u8"无法启动程序 riscv-none-embed-g++：找不到该程序或它无法运行。"));
-}
-
-// A port that is not there, or that another program holds, is reported after the batch
-// file has run, and the download program is not started. The port number is every digit
-// after the M of COM; an M in the tool's own path does not count.
-TEST_P(Voiceprog, PortMissingOrHeld) {
-  const bool on_linux = GetParam() == Platform::kLinux;
+// A port that is not there is reported after the batch file has run, and the download
+// program is not started (release_window_test.cc runs COM3 missing and held). The port
+// number is every digit after the M of COM; an M in the tool's own path does not count.
+TEST_P(Voiceprog, PortFromTheArguments) {
   const struct {
     const char* label;
     const char* folder;
     std::vector<std::string> args;
     const char* number;
-    bool hold;
   } cases[] = {
-      {"missing", "tools", {"COM3"}, "3", false},
-      {"four digits", "My Music", {"COM1234"}, "1234", false},
-      {"no number", "tools", {"COM"}, "0", false},
-      {"no argument", "tools", {}, "0", false},
-      // Wine does not keep a port to one program: a held port can be shown on Linux only.
-      {"held", "tools", {"COM3"}, "3", true},
+      {"four digits", "My Music", {"COM1234"}, "1234"},
+      {"no number", "tools", {"COM"}, "0"},
+      {"no argument", "tools", {}, "0"},
   };
   for (const auto& c : cases) {
-    if (c.hold && !on_linux) continue;
     SCOPED_TRACE(c.label);
     VoiceFolder tools(GetParam(), c.folder);
     tools.folder().Write("asr-mcu/main.c", e2e::kVoice.hello);
-    std::unique_ptr<PseudoPort> port;
-    if (c.hold) {
-      port = std::make_unique<PseudoPort>(tools.PortLink(3));
-      port->Hold();
-    }
     const Outcome run = tools.Run("", c.args);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(e2e::Steps(tools.Records()),
               (std::vector<std::string>{"compile", "link", "convert", "merge"}));
     EXPECT_EQ(tools.Boxes(), PortMessage(c.number));
-    if (on_linux) {
+    if (GetParam() == Platform::kLinux) {
       EXPECT_EQ(run.output.find(u8"烧写文件中请等待！"), std::string::npos);
     }
   }
