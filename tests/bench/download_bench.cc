@@ -61,12 +61,14 @@ int Measure(const fs::path& builds, e2e::Platform platform, long image_bytes) {
                         "RECORDER_LOG=" + e2e::PlatformPath(platform, s / "recorder.log"),
                         "LUMO_MSGBOX_LOG=" + (s / "boxes.log").string()});
   const double tool_end = std::chrono::duration<double>(Clock::now() - sim_start).count();
-  sim.Wait(std::chrono::seconds(10));
+  // The board's verdict: a good session ends the simulator with status 0 (the Windows
+  // program's status line is in its window, not on the console).
+  const int sim_status = sim.Wait(std::chrono::seconds(10));
   std::ifstream in(s / "sim.log");
   std::stringstream text;
   text << in.rdbuf();
   const std::string log = text.str();
-  if (run.output.find("\xE4\xB8\x8B\xE8\xBD\xBD\xE6\x88\x90\xE5\x8A\x9F") == std::string::npos) {
+  if (sim_status != 0 || run.status != 0) {
     std::printf("  %s, %6ld bytes: the download failed\n%s\n", e2e::Name(platform), image_bytes,
                 sim.Output().c_str());
     return 1;

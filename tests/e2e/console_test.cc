@@ -111,9 +111,10 @@ TEST_P(ConsoleTools, Ch57BuildLinesSuccessLineAndIsp) {
         Plain(run),
         e2e::ConsoleBytes(GetParam(),
                           u8"编译成功，生成downoad.bin在LumoBlock的ch57x中.请按开发板上下载键\n"));
-    // The ISP program is not waited for: give it a moment to record.
+    // The ISP program is not waited for: give it a moment to record (a Wine start on a busy
+    // machine has been seen to take more than 5 s).
     std::vector<Record> records;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 400; ++i) {
       records = tools.Records();
       if (records.size() >= 4) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));

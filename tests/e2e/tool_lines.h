@@ -1,4 +1,5 @@
-// The command lines the tools run, as each tool writes them, by tool and entry name:
+// The command lines the tools run, as each tool writes them once in tests/expected/, by tool and
+// entry name:
 //   compile, link, convert   the toolchain steps (voiceprog: compile, link, image)
 //   link+WORD[+WORD]         the link line of a program that holds those feature words
 //   download                 voiceprog: the download program's parameters for port {N}
@@ -12,8 +13,8 @@
 
 namespace e2e {
 
-// The entry of the tool (stcprog, voiceprog, ch32hex, ch32drive, ch57build); throws
-// std::out_of_range for an entry the tool does not have.
+// The entry of the tool (stcprog, voiceprog, ch32hex, ch32drive, ch57build); an entry the
+// tool does not have ends the test program with a message that names it.
 std::string ToolLine(const std::string& tool, const std::string& entry);
 
 // The name of the CH32V103 tools' link entry for a program with these feature words.

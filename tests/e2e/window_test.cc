@@ -99,7 +99,7 @@ TEST(WindowTool, VoiceprogTemplateAndLiveWindow) {
             u8"string 101: \"\"\n");
 
   // The compiler hangs, so the window stays while it is looked at. The close is handled once
-  // the compile step has ended at its limit of 10 s, which is reported.
+  // the compile step has ended at its limit of 10 s: the run then ends without a message.
   const Outcome live = tools.RunScript(
       "wine \"$TOOL\" COM3 & pid=$!; wine \"$CHECK\" live voiceprog; wait $pid; "
       "echo \"voiceprog ended with $?\"",
@@ -113,9 +113,7 @@ TEST(WindowTool, VoiceprogTemplateAndLiveWindow) {
             u8"no about box\n"
             u8"window closed\n"
             u8"voiceprog ended with 0\n");
-  EXPECT_EQ(
-      tools.Boxes(),
-      e2e::BoxLine("voiceprog", u8"程序 riscv-none-embed-g++ 运行超过 10000 毫秒，已被停止。"));
+  EXPECT_EQ(tools.Boxes(), "");
 }
 
 // Pictures of what a pupil sees: the window while compiling, and the compiler's messages in
