@@ -60,7 +60,7 @@ class CProgressDlg {
   void PumpWait(unsigned ms);
 
   // Timers and waits to the millisecond while on (Windows otherwise runs them on its 15.625 ms
-  // tick); every on is followed by an off. Linux timers are exact already.
+  // tick; Linux adds its timer slack to each); every on is followed by an off.
   void SetFineTimers(bool on);
 
   // Handles at most one pending message (a due timer, a repaint): handlers may run nested

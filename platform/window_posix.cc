@@ -3,6 +3,7 @@
 // here and fired by the loop of DoModal and by PumpOne, so a timer can fire nested inside a
 // running handler as it does in a window's message loop.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -170,7 +171,9 @@ void CProgressDlg::Quit() { window_->quit = true; }
 
 bool CProgressDlg::CloseRequested() { return process::g_interrupted != 0; }
 
-void CProgressDlg::SetFineTimers(bool) {}
+// Linux timers are exact but for the timer slack (50 us by default) that each sleep and poll
+// may add; the download's thousand short waits and reads add it up.
+void CProgressDlg::SetFineTimers(bool on) { prctl(PR_SET_TIMERSLACK, on ? 1UL : 0UL, 0, 0, 0); }
 
 bool CProgressDlg::PumpOne() {
   Window::Timer* due = window_->Due();

@@ -1,0 +1,142 @@
+// A pupil closes the window tool while it works: the program ends promptly, nothing it
+// started is left running, the port is free again and the image of the run is kept. Under
+// Wine the window is closed from its system menu, as a pupil does (Alt+F4 and the taskbar send
+// the same command); on Linux the terminal is the window, and its interrupt, hang-up and a
+// termination request close it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Outcome;
+using e2e::Platform;
+using e2e::SimulatedBoard;
+using e2e::StcFolder;
+
+// The shell lines that start the tool, wait for the moment given by a file's text, close the
+// tool as the platform does, and print how long the tool took to end after the close.
+std::string CloseScript(Platform platform, const std::string& tool, const std::string& wait_file,
+                        const std::string& wait_text, const std::string& how) {
+  const std::string start = platform == Platform::kWindows
+                                ? "wine \"$TOOL\" COM3 </dev/null & pid=$!; "
+                                : "\"$TOOL\" COM3 </dev/null & pid=$!; ";
+  const std::string close = platform == Platform::kWindows
+                                ? "wine \"$CHECK\" close " + tool + " 5000 >/dev/null; "
+                                : "kill -" + how + " $pid; ";
+  return start + "i=0; until grep -q '" + wait_text + "' '" + wait_file +
+         "' 2>/dev/null || [ $i -ge 300 ]; do sleep 0.05; i=$((i+1)); done; " + close +
+         "closed=$(date +%s%N); wait $pid; status=$?; " +
+         "echo \"ended $(( ($(date +%s%N) - closed) / 1000000 )) ms after the close, status "
+         "$status\"";
+}
+
+// How long after the close the script's tool ended, from its last line.
+long EndedAfterMs(const Outcome& run) {
+  const size_t at = run.output.rfind("ended ");
+  if (at == std::string::npos) return -1;
+  return std::stol(run.output.substr(at + 6));
+}
+
+// True when the port's device can be had exclusively again (Linux; Wine refuses no second
+// open, so only the end of the program is looked at there).
+bool PortIsFree(const fs::path& link) {
+  const int fd = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  close(fd);
+  return free;
+}
+
+struct DownloadCase {
+  const char* state;   // where the board falls silent, as the simulator names it
+  const char* signal;  // Linux: how the terminal closes the tool
+};
+
+class CloseDuringDownload : public ::testing::TestWithParam<std::tuple<Platform, DownloadCase>> {};
+
+// The board has gone quiet in each state of the download that waits; the close ends the run
+// within the longest read (about 5 s), with no message box, the image kept.
+TEST_P(CloseDuringDownload, EndsTheRunAndFreesThePort) {
+  const Platform platform = std::get<0>(GetParam());
+  const DownloadCase c = std::get<1>(GetParam());
+  StcFolder tools(platform);
+  tools.folder().Write("lumo/main.c", e2e::kStcPlain);
+  SimulatedBoard board(tools, {"--silent-at", c.state, "--timeout-s", "60"});
+  ASSERT_TRUE(board.ready()) << board.Output();
+  const fs::path log = tools.folder().scratch() / "board.log";
+  const Outcome run = tools.RunScript(
+      CloseScript(platform, "stcprog", log.string(), "silent at", c.signal), "convert=ok:1000",
+      {"TOOL=" +
+           (tools.path() / (platform == Platform::kWindows ? "stcprog.exe" : "stcprog")).string(),
+       "CHECK=" + e2e::WindowCheck()});
+  EXPECT_FALSE(run.timed_out) << run.output;
+  const long after = EndedAfterMs(run);
+  EXPECT_GE(after, 0) << run.output;
+  EXPECT_LT(after, 6000) << run.output;
+  EXPECT_NE(run.output.find("status 0"), std::string::npos) << run.output;
+  EXPECT_EQ(tools.Boxes(), "");                             // a close is not a failure to report
+  EXPECT_TRUE(fs::exists(tools.path() / "lumo/main.bin"));  // nor the missing board
+  if (platform == Platform::kLinux) {
+    EXPECT_TRUE(PortIsFree(tools.path() / "ports/COM3")) << "the port is still held";
+    // The terminal's status line ends with its line break before the shell's next line.
+    EXPECT_NE(run.output.find("\nended "), std::string::npos) << run.output;
+  }
+}
+
+const DownloadCase kDownloadCases[] = {
+    {"sync", "INT"},    {"baud-switch", "TERM"}, {"erase", "HUP"},
+    {"block:3", "INT"}, {"options", "TERM"},
+};
+
+INSTANTIATE_TEST_SUITE_P(States, CloseDuringDownload,
+                         ::testing::Combine(::testing::ValuesIn(e2e::kPlatforms),
+                                            ::testing::ValuesIn(kDownloadCases)),
+                         [](const auto& info) {
+                           std::string state = std::get<1>(info.param).state;
+                           for (char& ch : state)
+                             if (ch == '-' || ch == ':') ch = '_';
+                           return std::string(e2e::Name(std::get<0>(info.param))) + "_" + state;
+                         });
+
+class CloseDuringStep : public ::testing::TestWithParam<Platform> {};
+
+// A close while the compiler hangs: on Windows it is handled once the step has ended at its
+// limit (the step keeps it); on Linux the running step's process group is ended at once (the
+// terminal's signal never reaches it by itself: it has a group of its own). Either way the run
+// ends without a message and nothing of the step is left running.
+TEST_P(CloseDuringStep, EndsTheRunWithNothingLeft) {
+  const Platform platform = GetParam();
+  e2e::VoiceFolder tools(platform);
+  tools.folder().Write("asr-mcu/main.c", e2e::kVoicePlain);
+  const fs::path records = tools.folder().scratch() / "recorder.log";
+  const Outcome run = tools.RunScript(
+      CloseScript(platform, "voiceprog", records.string(), "compile", "TERM") +
+          "; sleep 0.5; pgrep -f 'riscv-none-embed-[g]' >/dev/null && echo 'a step is left "
+          "running'",
+      "compile=hang",
+      {"TOOL=" + (tools.path() / (platform == Platform::kWindows ? "voiceprog.exe" : "voiceprog"))
+                     .string(),
+       "CHECK=" + e2e::WindowCheck()});
+  EXPECT_FALSE(run.timed_out) << run.output;
+  const long after = EndedAfterMs(run);
+  EXPECT_GE(after, 0) << run.output;
+  // Windows: the compile's limit of 10 s; Linux: at once.
+  EXPECT_LT(after, platform == Platform::kWindows ? 13000 : 3000) << run.output;
+  EXPECT_EQ(run.output.find("left running"), std::string::npos) << run.output;
+  EXPECT_EQ(tools.Boxes(), "");
+  EXPECT_EQ(e2e::Steps(tools.Records()), std::vector<std::string>{"compile"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, CloseDuringStep, ::testing::ValuesIn(e2e::kPlatforms),
+                         [](const auto& info) { return e2e::Name(info.param); });
+
+}  // namespace
