@@ -1,5 +1,9 @@
 // ch57build: builds the CH57x user program into ch57x\download.bin and starts the ISP
 // program, which downloads it once the pupil presses the board's download key.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 #include "console/console_texts.h"
 #include "console/run_plan.h"
 #include "console/tools.h"
@@ -13,7 +17,14 @@ int Ch57Build() {
   const BuildResult result = RunBuild(kCh57BuildTool, &runner);
   if (result.built) {
     host::PrintFixedLine(kPressDownloadKey);
-    process::StartHidden(kIspProgram);
+    // The success line stays (the host may read it); a pupil must not wait at the board's
+    // key for a program that never started.
+    if (!process::StartHidden(kIspProgram)) {
+      std::vector<char> line(std::strlen(kIspNotStarted) + 300);
+      std::snprintf(line.data(), line.size(), kIspNotStarted,
+                    host::NativePath(kIspProgram).c_str());
+      host::PrintFixedLine(line.data());
+    }
   } else {
     host::PrintRawLine(result.report);
   }

@@ -19,6 +19,8 @@ inline constexpr char kCopyRefused[] = "无法把 download.bin 写入 %s（磁�
 // ch57build: the success line, before the ISP program starts.
 inline constexpr char kPressDownloadKey[] =
     "编译成功，生成downoad.bin在LumoBlock的ch57x中.请按开发板上下载键";
+// ch57build: the ISP program could not be started (%s is its path from the tool folder).
+inline constexpr char kIspNotStarted[] = "无法启动 %s，请检查 LumoBlock 的 ch57x 文件夹";
 
 }  // namespace console
 

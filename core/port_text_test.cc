@@ -31,9 +31,35 @@ TEST(PortFromCommandLine, DigitsAfterTheFirstMOfTheArguments) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    const PortArgument port = PortFromCommandLine(c.line);
+    const PortArgument port = PortFromCommandLine(c.line, "stcprog.exe");
     EXPECT_EQ(port.number, c.port);
     EXPECT_EQ(port.text, c.text);
+  }
+}
+
+// The first word is the program's name only when it names this program: a host may start the
+// tool with the program apart and the port as the whole command line.
+TEST(PortFromCommandLine, TheFirstWordCountsAsTheNameOnlyWhenItIsThisProgram) {
+  const struct {
+    const char* line;
+    const char* program;  // the running program's file name
+    int port;
+  } cases[] = {
+      {"COM3", "stcprog.exe", 3},
+      {"  COM12", "stcprog.exe", 12},
+      {"COM3", "stcprog", 3},
+      {R"(C:\Tools\STCPROG.EXE COM4)", "stcprog.exe", 4},  // any case
+      {"stcprog COM5", "stcprog.exe", 5},                  // without ".exe"
+      {"stcprog.exe COM6", "stcprog", 6},                  // the Linux program's name
+      {R"("C:\My Music\stcprog.exe" COM7)", "stcprog.exe", 7},
+      {"/opt/My Music/voiceprog COM8", "voiceprog", 0},  // unquoted: "/opt/My" is no name
+      {R"(C:\Music\other.exe COM9)", "stcprog.exe", 0},  // another program: its M counts
+      {"MCOM2", "stcprog.exe", 0},
+      {"", "stcprog.exe", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " / " + c.program);
+    EXPECT_EQ(PortFromCommandLine(c.line, c.program).number, c.port);
   }
 }
 

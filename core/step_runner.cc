@@ -10,7 +10,13 @@
 
 void Capture::Append(const char* bytes, size_t count) {
   std::lock_guard<std::mutex> guard(lock_);
+  written_ += count;
   if (bytes_.size() < kKept) bytes_.append(bytes, std::min(count, kKept - bytes_.size()));
+}
+
+size_t Capture::Written() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return written_;
 }
 
 std::string Capture::Read(size_t capacity) {
@@ -44,8 +50,11 @@ void StepRunner::Begin() {
 
 StepOutcome StepRunner::Run(const std::string& command_line, unsigned long limit_ms) {
   if (!capture_) Begin();
+  const size_t before = capture_->Written();
   const StepOutcome outcome{process::RunChild(command_line, limit_ms, capture_.get())};
+  last_step_printed_ = capture_->Written() > before;
   if (outcome.Failed()) {
+    failed_printed_ = last_step_printed_;
     missing_output_.clear();
     failed_program_ = ProgramName(command_line);
     failed_outcome_ = outcome;
@@ -70,13 +79,15 @@ bool StepRunner::RunAndCheck(const std::string& command_line, unsigned long limi
 
 void StepRunner::OutputMissing(const std::string& command_line, const std::string& output) {
   failed_program_ = ProgramName(command_line);
+  failed_printed_ = last_step_printed_;
   missing_output_ = host::NativePath(output);  // as the pupil's system writes paths
 }
 
 std::string StepRunner::FailureReport(size_t capacity) {
   std::string text = ReadCapture(capacity);
   if (text.empty() && !problem_.empty()) return problem_.substr(0, capacity ? capacity - 1 : 0);
-  if (!text.empty() || failed_program_.empty()) return text;
+  if (failed_program_.empty() || failed_printed_) return text;
+  if (!text.empty() && text.back() != '\n') text += '\n';
   const std::string program = failed_program_.substr(0, 600);
   char line[1024];
   if (!missing_output_.empty()) {
@@ -92,5 +103,5 @@ std::string StepRunner::FailureReport(size_t capacity) {
     std::snprintf(line, sizeof line, host::ConsoleText(kProgramFailedSilently).c_str(),
                   program.c_str(), failed_outcome_.exit_code);
   }
-  return line;
+  return text + line;
 }

@@ -30,11 +30,14 @@ class Capture : public process::OutputSink {
   void Append(const char* bytes, size_t count) override;
   // The oldest bytes not yet read, at most capacity - 1 of them, up to the first zero byte.
   std::string Read(size_t capacity);
+  // How many bytes the children have written in all, kept or not.
+  size_t Written();
 
  private:
   std::mutex lock_;
   std::string bytes_;
   size_t read_ = 0;
+  size_t written_ = 0;
 };
 
 class StepRunner {
@@ -55,14 +58,17 @@ class StepRunner {
   // A failure that is no step's (console text): what FailureReport gives when nothing was
   // captured.
   void ReportProblem(const std::string& text) { problem_ = text; }
-  // What to show for a failed step: the captured text, or, when nothing was captured, one
-  // line that names the program of the last step that failed and says how it failed (in
-  // the console's encoding, like the captured text).
+  // What to show for a failed step: the captured text, then, when the step that failed printed
+  // nothing itself, one line that names its program and says how it failed (in the console's
+  // encoding, like the captured text; outside the capacity, so that earlier steps' warnings
+  // cannot hide it).
   std::string FailureReport(size_t capacity);
 
  private:
   std::unique_ptr<Capture> capture_;
   std::string failed_program_;
+  bool last_step_printed_ = false;
+  bool failed_printed_ = false;  // the step that failed wrote something itself
   StepOutcome failed_outcome_;
   unsigned long failed_limit_ = 0;
   std::string missing_output_;  // set when the last failure is a missing output file

@@ -132,6 +132,36 @@ TEST(StepRunner, MissingOutputIsNamedWhenNothingWasPrinted) {
   EXPECT_EQ(runner.FailureReport(4096), "warning");
 }
 
+// A failed step that printed nothing is named even when an earlier step printed warnings:
+// the line follows the captured text, outside the capacity; a failed step that printed its
+// own complaint is reported by that alone.
+TEST(StepRunner, ASilentFailureAfterWarningsIsNamed) {
+  const std::string name = std::string(STEP_CHILD_NAME) + ".exe";
+  const std::string silent =
+      host::ConsoleText("程序 " + name + " 出错退出（退出码 2），没有输出信息。");
+  const struct {
+    const char* label;
+    const char* first;   // the earlier step, which ends well
+    const char* second;  // the step that fails
+    size_t capacity;
+    std::string report;
+  } cases[] = {
+      {"warnings, then a silent failure", "print warning\n", "exit 2", 4096, "warning\n" + silent},
+      {"a warning without its line end", "print warning", "exit 2", 4096, "warning\n" + silent},
+      {"warnings past the capacity", "print 0123456789", "exit 2", 5, "0123\n" + silent},
+      {"the failed step's own complaint", "print warning\n", "err error exit 2", 4096,
+       "warning\nerror"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    StepRunner runner;
+    runner.Begin();
+    EXPECT_FALSE(runner.Run(Child(c.first), 10000).Failed());
+    EXPECT_TRUE(runner.Run(Child(c.second), 10000).Failed());
+    EXPECT_EQ(runner.FailureReport(c.capacity), c.report);
+  }
+}
+
 TEST(SplitCommandLine, WindowsRules) {
   const struct {
     const char* line;

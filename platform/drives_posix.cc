@@ -14,18 +14,33 @@ namespace host {
 
 bool SetCurrentFolder(const std::string& path) { return chdir(NativePath(path).c_str()) == 0; }
 
-std::string ToolFolder() {
+namespace {
+
+// The running program's own path; empty when it cannot be found.
+std::string ProgramPath() {
   std::vector<char> buffer(PATH_MAX + 1);
   for (;;) {
     const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (n < 0) return std::string();
     if (static_cast<size_t>(n) < buffer.size()) {
-      const std::string path(buffer.data(), static_cast<size_t>(n));
-      const size_t slash = path.rfind('/');
-      return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+      return std::string(buffer.data(), static_cast<size_t>(n));
     }
     buffer.resize(buffer.size() * 2);
   }
+}
+
+}  // namespace
+
+std::string ToolFolder() {
+  const std::string path = ProgramPath();
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string ProgramFile() {
+  const std::string path = ProgramPath();
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 namespace {

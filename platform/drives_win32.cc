@@ -12,19 +12,34 @@ namespace host {
 
 bool SetCurrentFolder(const std::string& path) { return SetCurrentDirectoryA(path.c_str()) != 0; }
 
-std::string ToolFolder() {
+namespace {
+
+// The running program's own path; empty when it cannot be found.
+std::string ProgramPath() {
   // The module path may be longer than MAX_PATH; grow until it fits.
   std::vector<char> buffer(MAX_PATH);
   for (;;) {
     const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (n == 0) return std::string();
     if (n < buffer.size()) {
-      const std::string path(buffer.data(), n);
-      const size_t slash = path.find_last_of("\\/");
-      return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+      return std::string(buffer.data(), n);
     }
     buffer.resize(buffer.size() * 2);
   }
+}
+
+}  // namespace
+
+std::string ToolFolder() {
+  const std::string path = ProgramPath();
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string ProgramFile() {
+  const std::string path = ProgramPath();
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string DesktopFolder() {

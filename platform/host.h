@@ -54,6 +54,10 @@ std::string GbkToUtf8(const std::string& gbk);
 // "/opt/tools/"). The tools build every path from it. Empty when it cannot be found.
 std::string ToolFolder();
 
+// The file name of the running program ("stcprog.exe", "stcprog"); empty when it cannot be
+// found.
+std::string ProgramFile();
+
 // The file-system folder of the user's desktop, without a trailing separator; empty text
 // when there is none.
 std::string DesktopFolder();

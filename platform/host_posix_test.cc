@@ -116,13 +116,13 @@ TEST(HostStart, HiddenProgramKeepsNoHandleOfOurs) {
   WriteFile("isp.sh",
             "#!/bin/sh\necho $$ > started.tmp && mv started.tmp started.txt\nexec sleep 5\n");
   fs::permissions("isp.sh", fs::perms::owner_all);
-  process::StartHidden("isp.exe");  // no such program: nothing happens
+  EXPECT_FALSE(process::StartHidden("isp.exe"));  // no such program: nothing happens
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   const int saved = dup(1);
   dup2(fds[1], 1);
   close(fds[1]);
-  process::StartHidden(".\\isp.sh");
+  const bool started = process::StartHidden(".\\isp.sh");
   dup2(saved, 1);
   close(saved);
   char c;
@@ -130,6 +130,7 @@ TEST(HostStart, HiddenProgramKeepsNoHandleOfOurs) {
   close(fds[0]);
   for (int i = 0; i < 100 && !fs::exists("started.txt"); ++i) usleep(20000);
   ASSERT_TRUE(fs::exists("started.txt"));
+  EXPECT_TRUE(started);
   kill(std::stoi(ReadFile("started.txt")), SIGKILL);
 }
 

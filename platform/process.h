@@ -37,9 +37,9 @@ class OutputSink {
 // started, so it can write neither into the folder nor into the sink after its step was judged.
 ChildEnd RunChild(const std::string& command_line, unsigned long limit_ms, OutputSink* output);
 
-// Starts the program of the command line hidden and does not wait for it; whether it started
-// is not reported.
-void StartHidden(const std::string& command_line);
+// Starts the program of the command line hidden and does not wait for it. False when it
+// could not be started (no such program, or not one this system can run).
+bool StartHidden(const std::string& command_line);
 
 // Starts a file the way the desktop shell opens it, visible, and waits for it to end: the
 // verb (nullptr for the default action, "open"), the parameters as one command-line text.

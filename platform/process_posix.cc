@@ -33,11 +33,11 @@ bool ShellRunAndWait(const std::string& file, const char*, const std::string& pa
   return true;
 }
 
-void StartHidden(const std::string& command_line) {
+bool StartHidden(const std::string& command_line) {
   std::vector<std::string> args = NativeArguments(command_line);
-  if (args.empty()) return;
+  if (args.empty()) return false;
   const std::string program = FindProgram(args[0]);
-  if (program.empty()) return;
+  if (program.empty()) return false;
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(&arg[0]);
   argv.push_back(nullptr);
@@ -51,9 +51,11 @@ void StartHidden(const std::string& command_line) {
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   pid_t pid;
-  posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0;
 }
 
 }  // namespace process

@@ -23,6 +23,9 @@ bool ShellRunAndWait(const std::string& file, const char* verb, const std::strin
   return true;
 }
 
-void StartHidden(const std::string& command_line) { WinExec(command_line.c_str(), SW_HIDE); }
+// WinExec reports a start it could not make with a value of 31 or less.
+bool StartHidden(const std::string& command_line) {
+  return WinExec(command_line.c_str(), SW_HIDE) > 31;
+}
 
 }  // namespace process

@@ -98,6 +98,7 @@ void StcDownload::Run(int port, ImageFile image) {
           window_->Quit();
           return;
         }
+        LookForClose();
         continue;  // the next try follows at once
       case DownloadState::kBaudSwitch:
         BaudSwitchPass();
@@ -288,7 +289,6 @@ void StcDownload::ShowProgress() {
 bool StcDownload::Read(size_t count, bool clear) {
   if (clear) std::memset(buffer_, 0, sizeof buffer_);
   line_->Read(buffer_, count < sizeof buffer_ ? count : sizeof buffer_);
-  LookForClose();
   return !Ending();
 }
 

@@ -54,7 +54,7 @@ class StcProgDlg : public CProgressDlg {
   // armed.
   void OnInitDialog() override {
     SetProgressRange();
-    port_ = PortFromCommandLine(host::CommandLine()).number;
+    port_ = PortFromCommandLine(host::CommandLine(), host::ProgramFile()).number;
     paths_ = StcPathsFor(host::ToolFolder());
     host::RemoveFile(paths_.image);
     host::RemoveFile(paths_.hex);

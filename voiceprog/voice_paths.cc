@@ -39,7 +39,7 @@ std::string ExtendedSearchPath(const std::string& value, const std::string& fold
 }
 
 std::string DownloadParameters(int port) {
-  return "-w -c CI112X -b1500000 -f asr-mcu\\Firmware_1.0.0_.bin --step1-baudrate 115200 -n COM" +
+  return std::string("-w -c CI112X -b1500000 -f ") + kFirmware + " --step1-baudrate 115200 -n COM" +
          std::to_string(port);
 }
 

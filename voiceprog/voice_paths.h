@@ -59,8 +59,10 @@ inline constexpr size_t kReportCapacity = 4096;
 // The three steps in the build folder, each passing only with status 0 and its file.
 std::vector<build::Step> BuildSteps(const VoicePaths& paths);
 
-// The hand-offs, started from the tool folder.
+// The hand-offs, started from the tool folder, and the download file that the batch file
+// makes for the download program.
 inline constexpr char kBatchFile[] = "asr-mcu\\makebin.bat";
+inline constexpr char kFirmware[] = "asr-mcu\\Firmware_1.0.0_.bin";
 inline constexpr char kDownloadProgram[] = "asr-download.exe";
 
 // The download program's parameters for the port: its number in decimal after "COM", so

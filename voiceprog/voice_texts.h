@@ -13,6 +13,9 @@ inline constexpr char kBinBuilt[] = "bin编译成功！";
 inline constexpr char kMerging[] = "烧写文件合成中！";
 inline constexpr char kDownloading[] = "烧写文件中请等待！";
 inline constexpr char kCompileFailed[] = "编译失败！显示失败语句";
+// The batch file left no download file (%s is its path from the tool folder): nothing is
+// handed to the download program.
+inline constexpr char kNoFirmware[] = "没有生成烧写文件 %s，请检查 asr-mcu 文件夹，没有下载";
 
 }  // namespace voiceprog
 

@@ -5,6 +5,7 @@
 // and the port ("COM3") at the end of the command line.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/port_text.h"
 #include "core/prepare.h"
@@ -36,7 +37,7 @@ class VoiceProgDlg : public CProgressDlg {
   // it), the previous outputs removed, the toolchain put on the search path, the build
   // folder made current, and the pipeline armed.
   void OnInitDialog() override {
-    port_ = PortFromCommandLine(host::CommandLine()).number;
+    port_ = PortFromCommandLine(host::CommandLine(), host::ProgramFile()).number;
     tool_folder_ = host::ToolFolder();
     paths_ = VoicePathsFor(tool_folder_);
     const PreparedProgram prepared = PrepareUserProgram(kVoiceProfile, paths_.user_program);
@@ -44,6 +45,8 @@ class VoiceProgDlg : public CProgressDlg {
     host::RemoveFile(paths_.image);
     host::RemoveFile(paths_.object);
     host::RemoveFile(paths_.elf);
+    // Last run's download file must never reach the download program as this run's.
+    host::RemoveFile(tool_folder_ + kFirmware);
     const std::string variable = host::SearchPathVariable();
     host::SetEnvironment(variable, ExtendedSearchPath(host::GetEnvironment(variable),
                                                       host::NativePath(paths_.toolchain),
@@ -91,6 +94,14 @@ class VoiceProgDlg : public CProgressDlg {
     process::ShellRunAndWait(kBatchFile, "open", "");  // a batch file that cannot start: go on
     // A close while a hand-off ran ends the run once the hand-off has returned.
     if (CloseRequested()) return Quit();
+    if (!host::FileExists(tool_folder_ + kFirmware)) {
+      const std::string firmware = host::NativePath(kFirmware);
+      std::vector<char> text(firmware.size() + 128);
+      std::snprintf(text.data(), text.size(), kNoFirmware, firmware.c_str());
+      ShowMessage(text.data());
+      Quit();
+      return;
+    }
     if (!port_check_.Open(port_, kCheckBaud, 'E', 8, 1)) {
       char text[128];
       std::snprintf(text, sizeof text, kPortNotFound, port_);

@@ -91,6 +91,27 @@ TEST_P(ConsoleTools, Ch32DriveLinesAndImage) {
 
 // The plain and the BLE program are cases of the release table (release_console_test.cc),
 // with their lines, success line and ISP start; here the words that must not count.
+// An ISP program that cannot be started is named after the success line, which stays as it
+// is (the host may read it), and the exit status with it: the pupil must not wait at the
+// board's download key for a program that is not there.
+TEST_P(ConsoleTools, Ch57BuildNamesAnIspProgramThatCannotStart) {
+  ConsoleFolder tools(GetParam());
+  tools.folder().Write("ch57x/main.c", kCh57Program);
+  std::error_code ignored;
+  fs::remove(tools.path() / "ch57x/ch573_isp", ignored);
+  fs::remove(tools.path() / "ch57x/ch573_isp.exe", ignored);
+  const Outcome run = tools.RunTool("ch57build", "convert=ok:1000");
+  EXPECT_EQ(run.status, 1);
+  const std::string isp =
+      GetParam() == Platform::kWindows ? "ch57x\\ch573_isp.exe" : "ch57x/ch573_isp.exe";
+  EXPECT_EQ(Plain(run),
+            e2e::ConsoleBytes(
+                GetParam(), u8"编译成功，生成downoad.bin在LumoBlock的ch57x中.请按开发板上下载键\n" +
+                                std::string(u8"无法启动 ") + isp +
+                                u8"，请检查 LumoBlock 的 ch57x 文件夹\n"));
+  EXPECT_EQ(e2e::Steps(tools.Records()), (std::vector<std::string>{"compile", "link", "convert"}));
+}
+
 TEST_P(ConsoleTools, Ch57BuildLinesSuccessLineAndIsp) {
   const struct {
     const char* label;

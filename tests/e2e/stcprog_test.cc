@@ -62,6 +62,11 @@ TEST_P(Stcprog, FailedStepsShowTheCaptureAndStop) {
        "sdcc.exe: warning: planned warning of the compile step\\n"
        "makebin.exe: error: planned failure of the convert step\\n"},
       {"compile=silent", {"compile"}, u8"程序 sdcc.exe 出错退出（退出码 1），没有输出信息。"},
+      // A silent failure after warnings is named after them.
+      {"compile=warn,convert=silent",
+       {"compile", "convert"},
+       u8"sdcc.exe: warning: planned warning of the compile step\\n"
+       u8"程序 makebin.exe 出错退出（退出码 1），没有输出信息。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.plan);

@@ -227,20 +227,25 @@ TEST_P(Voiceprog, TwoAndThreeDigitPorts) {
   }
 }
 
-// The hand-offs that cannot be started are not reported: without the batch file the run
-// goes on to the port check, without the download program it just ends.
+// The hand-offs that cannot be started are not reported themselves. Without the batch file
+// there is no download file (last run's is deleted first): the pupil is told so, and the
+// download program is not handed the previous program. Without the download program the run
+// just ends.
 TEST_P(Voiceprog, MissingHandOffsAreNotReported) {
   {
     VoiceFolder tools(GetParam(), "tools", {true, /*batch_file=*/false, true});
     tools.folder().Write("asr-mcu/main.c", e2e::kVoice.hello);
+    tools.folder().Write("asr-mcu/Firmware_1.0.0_.bin", "last run's firmware");
     PseudoPort port(tools.PortLink(3));
     const Outcome run = tools.Run("");
     EXPECT_EQ(run.status, 0);
-    const std::vector<Record> records = tools.Records();
-    ASSERT_EQ(e2e::Steps(records),
-              (std::vector<std::string>{"compile", "link", "convert", "download"}));
-    EXPECT_EQ(records[3].extra.rfind("firmware=-1 ", 0), 0u) << records[3].extra;
-    EXPECT_EQ(tools.Boxes(), "");
+    EXPECT_EQ(e2e::Steps(tools.Records()),
+              (std::vector<std::string>{"compile", "link", "convert"}));
+    const std::string firmware = GetParam() == Platform::kWindows ? "asr-mcu\\Firmware_1.0.0_.bin"
+                                                                  : "asr-mcu/Firmware_1.0.0_.bin";
+    EXPECT_EQ(tools.Boxes(), e2e::BoxLine("voiceprog", u8"没有生成烧写文件 " + firmware +
+                                                           u8"，请检查 asr-mcu 文件夹，没有下载"));
+    EXPECT_FALSE(fs::exists(tools.path() / "asr-mcu/Firmware_1.0.0_.bin"));
   }
   {
     VoiceFolder tools(GetParam(), "tools", {true, true, /*download_program=*/false});

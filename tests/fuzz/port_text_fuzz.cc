@@ -11,6 +11,7 @@
 // 9999); a number above 0 is spelled by the text's leading digits; and for a joined argument
 // vector the port is the one an M of the arguments themselves names, the quotes and escapes
 // of the join notwithstanding.
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,9 +55,27 @@ struct Reference {
   int number = 0;
 };
 
+// The running program that the target plays.
+constexpr char kProgram[] = "stcprog.exe";
+
+// Whether the first word (quotes dropped) names the program: its file name after the last
+// separator, any case, with or without ".exe".
+bool NamesTheProgram(const std::string& line, size_t name_end) {
+  std::string word;
+  size_t start = 0;
+  while (start < name_end && Blank(line[start])) ++start;
+  for (size_t i = start; i < name_end; ++i)
+    if (line[i] != '"')
+      word += static_cast<char>(std::tolower(static_cast<unsigned char>(line[i])));
+  const size_t slash = word.find_last_of("\\/");
+  if (slash != std::string::npos) word = word.substr(slash + 1);
+  return word == "stcprog" || word == "stcprog.exe";
+}
+
 Reference ReferencePort(const std::string& line) {
   Reference port;
-  for (size_t i = ReferenceNameEnd(line); i < line.size(); ++i) {
+  const size_t name_end = ReferenceNameEnd(line);
+  for (size_t i = NamesTheProgram(line, name_end) ? name_end : 0; i < line.size(); ++i) {
     if (line[i] == 'M') {
       port.text = line.substr(i + 1);
       port.number = ReferenceNumber(port.text);
@@ -67,7 +86,7 @@ Reference ReferencePort(const std::string& line) {
 }
 
 void CheckLine(const std::string& line) {
-  const PortArgument port = PortFromCommandLine(line);
+  const PortArgument port = PortFromCommandLine(line, kProgram);
   FUZZ_CHECK(port.number >= 0 && port.number <= 9999, "port %d", port.number);
   const Reference expected = ReferencePort(line);
   FUZZ_CHECK(port.text == expected.text, "text of %zu bytes, expected %zu", port.text.size(),
@@ -101,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A program name holds no quote: the join cannot quote one, and no system names a program
   // so.
   if (args[0].find('"') != std::string::npos) return 0;
+  args[0] += "\\stcprog.exe";  // the host names this program first
   const std::string line = JoinCommandLine(args);
   CheckLine(line);
 
@@ -111,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reference expected;
   const size_t m = arguments.find('M');
   if (m != std::string::npos) expected.number = ReferenceNumber(arguments.substr(m + 1));
-  const PortArgument port = PortFromCommandLine(line);
+  const PortArgument port = PortFromCommandLine(line, kProgram);
   FUZZ_CHECK(port.number == expected.number, "port %d from the joined arguments, expected %d",
              port.number, expected.number);
   return 0;
