@@ -57,12 +57,14 @@ SimulatedBoard::SimulatedBoard(const ConsoleFolder& tools, const std::vector<std
 namespace {
 
 // Under Wine: exactly these drives, by letter, as removable (floppy) drives, each a link to
-// its folder. The wineserver is restarted so that Wine lists them.
+// its folder. The wineserver is restarted so that Wine lists them. The drive types go to the
+// registry view of 64-bit programs (/reg:64): where 32-bit Wine is installed as well, `wine
+// reg` is the 32-bit tool and would write them where the 64-bit tools never look.
 void SetWineRemovableDrives(const std::vector<fs::path>& folders) {
   const char* prefix = std::getenv("WINEPREFIX");
   if (!prefix) throw std::runtime_error("WINEPREFIX is not set");
   const fs::path devices = fs::path(prefix) / "dosdevices";
-  std::string script = "wine reg delete 'HKLM\\Software\\Wine\\Drives' /f >/dev/null 2>&1;";
+  std::string script = "wine reg delete 'HKLM\\Software\\Wine\\Drives' /f /reg:64 >/dev/null 2>&1;";
   for (char letter = 'd'; letter <= 'y'; ++letter)
     fs::remove(devices / (std::string(1, letter) + ":"));
   char letter = 'e';
@@ -70,7 +72,7 @@ void SetWineRemovableDrives(const std::vector<fs::path>& folders) {
     const std::string name(1, letter++);
     fs::create_directory_symlink(fs::absolute(folder), devices / (name + ":"));
     script += "wine reg add 'HKLM\\Software\\Wine\\Drives' /v " + name +
-              ": /t REG_SZ /d floppy /f >/dev/null 2>&1;";
+              ": /t REG_SZ /d floppy /f /reg:64 >/dev/null 2>&1;";
   }
   // The registry reaches the disk when the server ends; the new server reads it, and the
   // first program of the new server starts Wine's services with no handles of ours.
