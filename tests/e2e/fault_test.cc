@@ -101,7 +101,9 @@ TEST(UnwritableUserProgram, NothingIsBuiltAndThePupilIsTold) {
 
 // On Windows a program that the host or an editor keeps open without sharing writes is the
 // usual case: under Wine the file is held the same way by a helper program.
-TEST(UnwritableUserProgram, HeldOpenOnWindows) {
+class UserProgramHeldOpen : public ::testing::TestWithParam<Platform> {};
+
+TEST_P(UserProgramHeldOpen, NothingIsBuiltAndThePupilIsTold) {
   const struct {
     const char* tool;
     const e2e::Family& family;
@@ -112,7 +114,7 @@ TEST(UnwritableUserProgram, HeldOpenOnWindows) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tool);
-    StcFolder tools(Platform::kWindows);
+    StcFolder tools(GetParam());
     tools.folder().Write(c.family.user_program, c.family.hello);
     const Outcome run = tools.RunScript(
         "wine \"$CHECK\" hold \"$HELD\" 8000 > held.out & holder=$!; "
@@ -120,16 +122,15 @@ TEST(UnwritableUserProgram, HeldOpenOnWindows) {
         "wine \"$TOOL\" COM3; echo \"status $?\"; kill $holder; wait",
         "",
         {"CHECK=" + e2e::WindowCheck(),
-         "HELD=" + e2e::PlatformPath(Platform::kWindows, tools.path() / c.family.user_program),
+         "HELD=" + e2e::PlatformPath(GetParam(), tools.path() / c.family.user_program),
          "TOOL=" + (tools.path() / (std::string(c.tool) + ".exe")).string()});
     EXPECT_EQ(e2e::Steps(tools.Records()), std::vector<std::string>{}) << run.output;
     const std::string text = std::string(u8"无法写回用户程序 ") + c.relative;
     if (std::string(c.tool) == "stcprog") {
       EXPECT_NE(tools.Boxes().find(text), std::string::npos) << tools.Boxes() << run.output;
     } else {
-      EXPECT_NE(
-          e2e::WithoutCarriageReturns(run.output).find(e2e::ConsoleBytes(Platform::kWindows, text)),
-          std::string::npos)
+      EXPECT_NE(e2e::WithoutCarriageReturns(run.output).find(e2e::ConsoleBytes(GetParam(), text)),
+                std::string::npos)
           << run.output;
       EXPECT_EQ(tools.Boxes(), "");
     }
@@ -168,5 +169,8 @@ TEST(FullDisk, ARefusedDriveCopyIsReported) {
   EXPECT_EQ(run.output.find(u8"复制成功"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find(u8"没有找到硬件"), std::string::npos) << run.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, UserProgramHeldOpen, ::testing::Values(Platform::kWindows),
+                         [](const auto& info) { return e2e::Name(info.param); });
 
 }  // namespace

@@ -110,9 +110,12 @@ RunResult Prepare(const ToolFolder& folder, const Family& p, const std::string& 
   return result;
 }
 
-TEST(Lumoprep, BothPlatformsWriteTheSameBytes) {
+// The platform's lumoprep against the Linux one.
+class LumoprepAgainstLinux : public ::testing::TestWithParam<Platform> {};
+
+TEST_P(LumoprepAgainstLinux, WritesTheSameBytes) {
   std::mt19937 random(20261221);
-  const ToolFolder linux_folder(Platform::kLinux), windows_folder(Platform::kWindows);
+  const ToolFolder linux_folder(Platform::kLinux), windows_folder(GetParam());
   for (const Family* family : e2e::kFamilies) {
     const Family& p = *family;
     std::vector<std::pair<std::string, std::string>> inputs = {{"typical", Typical(p)},
@@ -135,59 +138,52 @@ TEST(Lumoprep, BothPlatformsWriteTheSameBytes) {
   }
 }
 
-TEST(Lumoprep, ArraysCarryTheRecordsOfTheShippedFonts) {
-  for (Platform platform : e2e::kPlatforms) {
-    SCOPED_TRACE(e2e::Name(platform));
-    const ToolFolder folder(platform);
-    const RunResult run = Prepare(folder, e2e::kStc8, Typical(e2e::kStc8));
-    ASSERT_EQ(run.outcome.status, 0) << run.outcome.output;
-    EXPECT_NE(run.program.find("show_font12(2,hz12_C4E3BAC3);"), std::string::npos);
-    EXPECT_NE(run.program.find("show_font16(5,hz16_C4E3BAC3A3ACCAC0BDE7);\n"
-                               "  show_font16(5,hz16_C4E3BAC3A3ACCAC0BDE7);"),
-              std::string::npos);
-    EXPECT_EQ(run.program.find("#define _STC8\n"), 0u);
+class Lumoprep : public ::testing::TestWithParam<Platform> {};
 
-    // The record of ni at 16 px is drawn, and the array holds exactly the file's bytes.
-    const std::string ziku = folder.Read("ziku3.bin");
-    const std::string ni16 = ziku.substr(1230046, 32);
-    EXPECT_NE(ni16, std::string(32, '\0'));
-    EXPECT_NE(run.program.find("code unsigned char hz16_C4E3BAC3A3ACCAC0BDE7[160]={"),
-              std::string::npos);
-    const std::string array = e2e::GlyphArray(run.program, "hz16_C4E3BAC3A3ACCAC0BDE7");
-    ASSERT_EQ(array.size(), 160u);
-    EXPECT_EQ(array.substr(0, 32), ni16);
-    EXPECT_EQ(array.substr(64, 32), ziku.substr(1140926, 32));  // the full-width comma
-  }
+TEST_P(Lumoprep, ArraysCarryTheRecordsOfTheShippedFonts) {
+  const ToolFolder folder(GetParam());
+  const RunResult run = Prepare(folder, e2e::kStc8, Typical(e2e::kStc8));
+  ASSERT_EQ(run.outcome.status, 0) << run.outcome.output;
+  EXPECT_NE(run.program.find("show_font12(2,hz12_C4E3BAC3);"), std::string::npos);
+  EXPECT_NE(run.program.find("show_font16(5,hz16_C4E3BAC3A3ACCAC0BDE7);\n"
+                             "  show_font16(5,hz16_C4E3BAC3A3ACCAC0BDE7);"),
+            std::string::npos);
+  EXPECT_EQ(run.program.find("#define _STC8\n"), 0u);
+
+  // The record of ni at 16 px is drawn, and the array holds exactly the file's bytes.
+  const std::string ziku = folder.Read("ziku3.bin");
+  const std::string ni16 = ziku.substr(1230046, 32);
+  EXPECT_NE(ni16, std::string(32, '\0'));
+  EXPECT_NE(run.program.find("code unsigned char hz16_C4E3BAC3A3ACCAC0BDE7[160]={"),
+            std::string::npos);
+  const std::string array = e2e::GlyphArray(run.program, "hz16_C4E3BAC3A3ACCAC0BDE7");
+  ASSERT_EQ(array.size(), 160u);
+  EXPECT_EQ(array.substr(0, 32), ni16);
+  EXPECT_EQ(array.substr(64, 32), ziku.substr(1140926, 32));  // the full-width comma
 }
 
-TEST(Lumoprep, FeatureWordPositions) {
-  for (Platform platform : e2e::kPlatforms) {
-    SCOPED_TRACE(e2e::Name(platform));
-    const ToolFolder folder(platform);
-    const RunResult ch32 =
-        Prepare(folder, e2e::kCh32, u8"// 你\nFreeRTOS; int main(){ draw_hanzi_16(\"好\"); }");
-    EXPECT_EQ(ch32.outcome.output, "HardwareSerial -1\nFreeRTOS 6\n");
-    const RunResult ch57 = Prepare(folder, e2e::kCh57, "void f(){ CH57X_BLEInit(); }");
-    EXPECT_EQ(ch57.outcome.output, "CH57X_BLEInit 10\n");
-    EXPECT_EQ(Prepare(folder, e2e::kStc8, "HardwareSerial").outcome.output, "");
-  }
+TEST_P(Lumoprep, FeatureWordPositions) {
+  const ToolFolder folder(GetParam());
+  const RunResult ch32 =
+      Prepare(folder, e2e::kCh32, u8"// 你\nFreeRTOS; int main(){ draw_hanzi_16(\"好\"); }");
+  EXPECT_EQ(ch32.outcome.output, "HardwareSerial -1\nFreeRTOS 6\n");
+  const RunResult ch57 = Prepare(folder, e2e::kCh57, "void f(){ CH57X_BLEInit(); }");
+  EXPECT_EQ(ch57.outcome.output, "CH57X_BLEInit 10\n");
+  EXPECT_EQ(Prepare(folder, e2e::kStc8, "HardwareSerial").outcome.output, "");
 }
 
-TEST(Lumoprep, BadArgumentsAndMissingFile) {
-  for (Platform platform : e2e::kPlatforms) {
-    SCOPED_TRACE(e2e::Name(platform));
-    ToolFolder folder(platform);
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"stc8"}, {"avr", "main.c"}, {"stc8", "a", "b"}}) {
-      const Outcome outcome = folder.RunProgram("lumoprep", args);
-      EXPECT_EQ(outcome.status, 2);
-      EXPECT_NE(outcome.output.find("usage: lumoprep stc8|voice|ch32v103|ch57x FILE"),
-                std::string::npos);
-    }
-    const Outcome missing = folder.RunProgram("lumoprep", {"voice", "asr-mcu\\main.c"});
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.output.find("cannot read"), std::string::npos);
+TEST_P(Lumoprep, BadArgumentsAndMissingFile) {
+  ToolFolder folder(GetParam());
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"stc8"}, {"avr", "main.c"}, {"stc8", "a", "b"}}) {
+    const Outcome outcome = folder.RunProgram("lumoprep", args);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.output.find("usage: lumoprep stc8|voice|ch32v103|ch57x FILE"),
+              std::string::npos);
   }
+  const Outcome missing = folder.RunProgram("lumoprep", {"voice", "asr-mcu\\main.c"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.output.find("cannot read"), std::string::npos);
 }
 
 TEST(FontFiles, SizesRegionsAndEmptyCells) {
@@ -214,5 +210,10 @@ TEST(FontFiles, SizesRegionsAndEmptyCells) {
   EXPECT_EQ(hzk.substr(22 * 0x3F, 22), std::string(22, '\0'));
   EXPECT_EQ(2048990u + 22046u * 72, ziku.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Platforms, Lumoprep, ::testing::ValuesIn(e2e::kPlatforms),
+                         [](const auto& info) { return e2e::Name(info.param); });
+INSTANTIATE_TEST_SUITE_P(Windows, LumoprepAgainstLinux, ::testing::Values(Platform::kWindows),
+                         [](const auto& info) { return e2e::Name(info.param); });
 
 }  // namespace

@@ -35,8 +35,9 @@ fs::path Zip() {
   return e2e::DistFolder(Platform::kWindows).parent_path() / "lumoblock-tools-windows-x86_64.zip";
 }
 
-// Every test starts from the zip unpacked with unzip into its own scratch folder.
-class Package : public ::testing::Test {
+// Every test starts from the zip unpacked with unzip into its own scratch folder. The
+// parameter is the platform of the package: Windows.
+class Package : public ::testing::TestWithParam<Platform> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::is_regular_file(Zip())) << Zip() << " is made by scripts/build";
@@ -75,7 +76,7 @@ bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-TEST_F(Package, HoldsTheToolFolderItsTextsAndLicences) {
+TEST_P(Package, HoldsTheToolFolderItsTextsAndLicences) {
   std::set<std::string> expected = {"lumoblock-tools/",
                                     "lumoblock-tools/README.txt",
                                     "lumoblock-tools/LICENSE.txt",
@@ -150,7 +151,7 @@ class PrefixServer {
 // lumoprep.exe run from the unpacked folder in a prefix of its own (a copy of the template that
 // scripts/setup makes, as a fresh machine has nothing of the test's prefix) prepares a program
 // with the unpacked font files, giving the bytes of the tool folder's lumoprep.exe.
-TEST_F(Package, UnpackedLumoprepRunsInAFreshPrefix) {
+TEST_P(Package, UnpackedLumoprepRunsInAFreshPrefix) {
   const fs::path wine_template =
       e2e::BuildFolder(Platform::kWindows).parent_path() / "wine/template";
   ASSERT_TRUE(fs::is_regular_file(wine_template / "system.reg"))
@@ -200,7 +201,7 @@ TEST_F(Package, UnpackedLumoprepRunsInAFreshPrefix) {
 
 // Each program carries the version block (1.0.0.0, Chinese Simplified in UTF-16, its own file
 // name) and the icon group 128 made of the images of resources/lumo.ico.
-TEST_F(Package, ProgramsCarryTheVersionBlockAndTheIcon) {
+TEST_P(Package, ProgramsCarryTheVersionBlockAndTheIcon) {
   const std::string ico = e2e::ReadBytes(fs::path(LUMO_SOURCE_DIR) / "resources/lumo.ico");
   ASSERT_GE(ico.size(), 6u);
   const uint32_t ico_images = Le(ico, 4, 2);
@@ -261,5 +262,8 @@ TEST_F(Package, ProgramsCarryTheVersionBlockAndTheIcon) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, Package, ::testing::Values(Platform::kWindows),
+                         [](const auto& info) { return e2e::Name(info.param); });
 
 }  // namespace

@@ -16,10 +16,13 @@ using e2e::ConsoleFolder;
 using e2e::Outcome;
 using e2e::Platform;
 
+// The parameter is the platform of the window tools: Windows.
+class WindowTool : public ::testing::TestWithParam<Platform> {};
+
 // A Windows tool folder for stcprog whose compiler hangs or fails as planned.
 class WindowFolder : public ConsoleFolder {
  public:
-  WindowFolder() : ConsoleFolder(Platform::kWindows, "tools", /*toolchain=*/false) {
+  explicit WindowFolder(Platform platform) : ConsoleFolder(platform, "tools", /*toolchain=*/false) {
     InstallRecorder("lumo/SDCC/bin/sdcc");
     InstallRecorder("lumo/SDCC/bin/makebin");
     fs::create_directories(path() / "lumo/out");
@@ -37,8 +40,8 @@ class WindowFolder : public ConsoleFolder {
   }
 };
 
-TEST(WindowTool, CompiledTemplates) {
-  WindowFolder tools;
+TEST_P(WindowTool, CompiledTemplates) {
+  WindowFolder tools(GetParam());
   const Outcome run =
       e2e::Run({"wine", e2e::WindowCheck(), "resources",
                 e2e::PlatformPath(Platform::kWindows, tools.path() / "stcprog.exe")},
@@ -60,8 +63,8 @@ TEST(WindowTool, CompiledTemplates) {
 
 // While the compiler runs, the window shows its status; system command 16 opens the About
 // box; closing the window ends the run with status 0, the hung compiler with it.
-TEST(WindowTool, LiveWindowAboutBoxAndClose) {
-  WindowFolder tools;
+TEST_P(WindowTool, LiveWindowAboutBoxAndClose) {
+  WindowFolder tools(GetParam());
   const Outcome run =
       tools.Script("compile=hang",
                    "wine \"$STCPROG\" COM3 & pid=$!; wine \"$CHECK\" live stcprog; wait $pid; "
@@ -82,8 +85,8 @@ TEST(WindowTool, LiveWindowAboutBoxAndClose) {
 }
 
 // voiceprog's window: its own sizes and ids, no About box, no string 101.
-TEST(WindowTool, VoiceprogTemplateAndLiveWindow) {
-  ConsoleFolder tools(Platform::kWindows);
+TEST_P(WindowTool, VoiceprogTemplateAndLiveWindow) {
+  ConsoleFolder tools(GetParam());
   tools.folder().Write("asr-mcu/main.c", e2e::kVoicePlain);
   const Outcome resources =
       e2e::Run({"wine", e2e::WindowCheck(), "resources",
@@ -118,13 +121,13 @@ TEST(WindowTool, VoiceprogTemplateAndLiveWindow) {
 
 // Pictures of what a pupil sees: the window while compiling, and the compiler's messages in
 // a message box, which is then closed with Enter as a pupil would.
-TEST(WindowTool, Pictures) {
+TEST_P(WindowTool, Pictures) {
   const fs::path pictures = e2e::BuildFolder(Platform::kWindows).parent_path() / "screenshots";
   fs::create_directories(pictures);
   const std::string shot =
       "xwd -root -silent | xwdtopnm 2>/dev/null | pnmcrop -black 2>/dev/null | pnmtopng > ";
   {
-    WindowFolder tools;
+    WindowFolder tools(GetParam());
     const fs::path png = pictures / "stcprog-compiling.png";
     fs::remove(png);
     const Outcome run = tools.Script(
@@ -141,7 +144,7 @@ TEST(WindowTool, Pictures) {
   {
     // voiceprog after its build (the toolchain stand-ins), when port 3 is not there: the
     // window at the merge stage and the message box over it.
-    ConsoleFolder tools(Platform::kWindows);
+    ConsoleFolder tools(GetParam());
     tools.folder().Write("asr-mcu/main.c", "int main() { return 0; }\n");
     fs::create_directories(tools.path() / "asr-mcu/user_code");
     fs::create_directories(
@@ -163,7 +166,7 @@ TEST(WindowTool, Pictures) {
     EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0u, 1000u) << run.output;
   }
   {
-    WindowFolder tools;
+    WindowFolder tools(GetParam());
     const fs::path png = pictures / "stcprog-message.png";
     fs::remove(png);
     const Outcome run = tools.Script(
@@ -181,5 +184,8 @@ TEST(WindowTool, Pictures) {
     EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0u, 1000u) << run.output;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowTool, ::testing::Values(Platform::kWindows),
+                         [](const auto& info) { return e2e::Name(info.param); });
 
 }  // namespace
