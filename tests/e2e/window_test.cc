@@ -1,6 +1,6 @@
-// The Windows window tool as a pupil sees it, under Wine on the headless display: the
-// compiled templates, the live window and its About box, and pictures of the window and of
-// a message box (kept under build/screenshots).
+// The Windows window tools as a pupil sees them, under Wine on the headless display: the
+// compiled templates, the live window and its About box, and a message box closed with Enter.
+// scripts/screenshots takes the pictures of them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +15,8 @@ namespace {
 using e2e::ConsoleFolder;
 using e2e::Outcome;
 using e2e::Platform;
+using e2e::StcFolder;
+using e2e::VoiceFolder;
 
 // The parameter is the platform of the window tools: Windows.
 class WindowTool : public ::testing::TestWithParam<Platform> {};
@@ -119,69 +121,41 @@ TEST_P(WindowTool, VoiceprogTemplateAndLiveWindow) {
   EXPECT_EQ(tools.Boxes(), "");
 }
 
-// Pictures of what a pupil sees: the window while compiling, and the compiler's messages in
-// a message box, which is then closed with Enter as a pupil would.
-TEST_P(WindowTool, Pictures) {
-  const fs::path pictures = e2e::BuildFolder(Platform::kWindows).parent_path() / "screenshots";
-  fs::create_directories(pictures);
-  const std::string shot =
-      "xwd -root -silent | xwdtopnm 2>/dev/null | pnmcrop -black 2>/dev/null | pnmtopng > ";
-  {
-    WindowFolder tools(GetParam());
-    const fs::path png = pictures / "stcprog-compiling.png";
-    fs::remove(png);
-    const Outcome run = tools.Script(
-        "compile=hang",
-        "wine \"$STCPROG\" COM3 & pid=$!; xdotool search --sync --onlyvisible --name '^stcprog$' "
-        ">/dev/null; sleep 1; " +
-            shot + "'" + png.string() +
-            "'; "
-            "xdotool search --name '^stcprog$' windowclose >/dev/null 2>&1; "
-            "kill $pid 2>/dev/null; wait");
+// A message box as a pupil meets it, not logged: it shows over the window with the tool's
+// title, Enter closes it as a pupil would close it, and the run then ends by itself with
+// status 0. stcprog shows the compiler's messages; voiceprog, after its build (with no batch
+// file and no download program), that port 3 is not there.
+TEST_P(WindowTool, MessageBoxClosedWithEnter) {
+  const std::string script =
+      "wine \"$TOOL\" COM3 & pid=$!; "
+      "for i in $(seq 300); do "
+      "[ \"$(xdotool search --onlyvisible --name \"^$TITLE\\$\" | wc -l)\" -ge 2 ] && break; "
+      "sleep 0.1; done; "
+      "echo \"windows $(xdotool search --onlyvisible --name \"^$TITLE\\$\" | wc -l)\"; "
+      "box=$(xdotool search --onlyvisible --name \"^$TITLE\\$\" | tail -1); "
+      "xdotool windowfocus --sync $box key Return; wait $pid; echo \"ended with $?\"";
+  const StcFolder stcprog(GetParam());
+  stcprog.folder().Write("lumo/main.c", e2e::kStcPlain);
+  const VoiceFolder voiceprog(
+      GetParam(), "tools", {/*toolchain=*/true, /*batch_file=*/false, /*download_program=*/false});
+  voiceprog.folder().Write("asr-mcu/main.c", e2e::kVoicePlain);
+  const struct {
+    const char* tool;
+    const ConsoleFolder& tools;
+    const char* plan;
+  } cases[] = {
+      {"stcprog", stcprog, "compile=warn,convert=fail"},
+      {"voiceprog", voiceprog, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    const Outcome run =
+        c.tools.RunScript(script, c.plan,
+                          {"LUMO_MSGBOX_LOG=", std::string("TITLE=") + c.tool,
+                           "TOOL=" + (c.tools.path() / (std::string(c.tool) + ".exe")).string()});
     EXPECT_FALSE(run.timed_out);
-    EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0u, 1000u) << run.output;
-  }
-  {
-    // voiceprog after its build (the toolchain stand-ins), when port 3 is not there: the
-    // window at the merge stage and the message box over it.
-    ConsoleFolder tools(GetParam());
-    tools.folder().Write("asr-mcu/main.c", "int main() { return 0; }\n");
-    fs::create_directories(tools.path() / "asr-mcu/user_code");
-    fs::create_directories(
-        tools.path() /
-        "asr-mcu/ASR_MCU_SDK/projects/sample_gpio/project_file/eclipse/pr_output/src");
-    const fs::path png = pictures / "voiceprog-port-missing.png";
-    fs::remove(png);
-    const Outcome run = e2e::Run(
-        {"sh", "-c",
-         "wine \"$TOOL\" COM3 & pid=$!; xdotool search --sync --onlyvisible --name '^voiceprog$' "
-         ">/dev/null; sleep 2; " +
-             shot + "'" + png.string() +
-             "'; xdotool search --name '^voiceprog$' windowclose >/dev/null 2>&1; "
-             "kill $pid 2>/dev/null; wait"},
-        tools.path(), std::chrono::seconds(60),
-        {"RECORDER_LOG=" + e2e::PlatformPath(Platform::kWindows, tools.folder().scratch() / "log"),
-         "LC_ALL=zh_CN.UTF-8", "TOOL=" + (tools.path() / "voiceprog.exe").string()});
-    EXPECT_FALSE(run.timed_out);
-    EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0u, 1000u) << run.output;
-  }
-  {
-    WindowFolder tools(GetParam());
-    const fs::path png = pictures / "stcprog-message.png";
-    fs::remove(png);
-    const Outcome run = tools.Script(
-        "compile=warn,convert=fail",
-        "wine \"$STCPROG\" COM3 & pid=$!; sleep 1; "
-        "for i in $(seq 100); do n=$(xdotool search --onlyvisible --name '^stcprog$' | wc -l); "
-        "[ \"$n\" -ge 2 ] && break; sleep 0.1; done; sleep 1; " +
-            shot + "'" + png.string() +
-            "'; "
-            "box=$(xdotool search --onlyvisible --name '^stcprog$' | tail -1); "
-            "xdotool windowfocus --sync $box key Return; wait $pid; echo \"ended with $?\"",
-        {"LUMO_MSGBOX_LOG="});
-    EXPECT_FALSE(run.timed_out);
-    EXPECT_NE(run.output.find("ended with 0"), std::string::npos) << run.output;
-    EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0u, 1000u) << run.output;
+    EXPECT_NE(run.output.find("windows 2\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ended with 0\n"), std::string::npos) << run.output;
   }
 }
 
