@@ -32,10 +32,19 @@ wine_env() {
   mkdir -p "$HOME"
 }
 
-# Makes the template prefix once; later runs copy it (cp -a takes well under a second).
+# The Wine packages a prefix is made with: a prefix made before 32-bit Wine was installed
+# no longer starts a program once it is ("could not load kernel32.dll").
+wine_packages() {
+  dpkg-query -W -f='${Package}:${Architecture} ${db:Status-Abbrev} ${Version}\n' \
+    wine64 wine32:i386 2>/dev/null || true
+}
+
+# Makes the template prefix once, and again when the Wine packages change; later runs copy
+# it (cp -a takes well under a second).
 make_wine_template() {
-  [ -f "$WINE_TEMPLATE/system.reg" ] && return 0
-  echo "== making the Wine prefix template (first time only)"
+  [ -f "$WINE_TEMPLATE/system.reg" ] &&
+    [ "$(cat "$WINE_TEMPLATE/lumo-wine-packages" 2>/dev/null)" = "$(wine_packages)" ] && return 0
+  echo "== making the Wine prefix template (first time, or the Wine packages changed)"
   rm -rf "$WINE_TEMPLATE"
   mkdir -p "$(dirname "$WINE_TEMPLATE")"
   (
@@ -48,6 +57,7 @@ make_wine_template() {
     wineserver -k 2>/dev/null; wineserver -w
   )
   [ -f "$WINE_TEMPLATE/system.reg" ] || { echo "could not make the Wine prefix" >&2; return 1; }
+  wine_packages >"$WINE_TEMPLATE/lumo-wine-packages"
 }
 
 # A fresh prefix copied from the template, with its own running wineserver.
