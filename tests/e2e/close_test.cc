@@ -56,56 +56,48 @@ bool PortIsFree(const fs::path& link) {
   return free;
 }
 
-struct DownloadCase {
-  const char* state;   // where the board falls silent, as the simulator names it
-  const char* signal;  // Linux: how the terminal closes the tool
-};
-
-class CloseDuringDownload : public ::testing::TestWithParam<std::tuple<Platform, DownloadCase>> {};
+class CloseDuringDownload : public ::testing::TestWithParam<Platform> {};
 
 // The board has gone quiet in each state of the download that waits; the close ends the run
 // within the longest read (about 5 s), with no message box, the image kept.
 TEST_P(CloseDuringDownload, EndsTheRunAndFreesThePort) {
-  const Platform platform = std::get<0>(GetParam());
-  const DownloadCase c = std::get<1>(GetParam());
-  StcFolder tools(platform);
-  tools.folder().Write("lumo/main.c", e2e::kStcPlain);
-  SimulatedBoard board(tools, {"--silent-at", c.state, "--timeout-s", "60"});
-  ASSERT_TRUE(board.ready()) << board.Output();
-  const fs::path log = tools.folder().scratch() / "board.log";
-  const Outcome run = tools.RunScript(
-      CloseScript(platform, "stcprog", log.string(), "silent at", c.signal), "convert=ok:1000",
-      {"TOOL=" +
-           (tools.path() / (platform == Platform::kWindows ? "stcprog.exe" : "stcprog")).string(),
-       "CHECK=" + e2e::WindowCheck()});
-  EXPECT_FALSE(run.timed_out) << run.output;
-  const long after = EndedAfterMs(run);
-  EXPECT_GE(after, 0) << run.output;
-  EXPECT_LT(after, 6000) << run.output;
-  EXPECT_NE(run.output.find("status 0"), std::string::npos) << run.output;
-  EXPECT_EQ(tools.Boxes(), "");                             // a close is not a failure to report
-  EXPECT_TRUE(fs::exists(tools.path() / "lumo/main.bin"));  // nor the missing board
-  if (platform == Platform::kLinux) {
-    EXPECT_TRUE(PortIsFree(tools.path() / "ports/COM3")) << "the port is still held";
-    // The terminal's status line ends with its line break before the shell's next line.
-    EXPECT_NE(run.output.find("\nended "), std::string::npos) << run.output;
+  const Platform platform = GetParam();
+  const struct {
+    const char* state;   // where the board falls silent, as the simulator names it
+    const char* signal;  // Linux: how the terminal closes the tool
+  } cases[] = {
+      {"sync", "INT"},    {"baud-switch", "TERM"}, {"erase", "HUP"},
+      {"block:3", "INT"}, {"options", "TERM"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    StcFolder tools(platform);
+    tools.folder().Write("lumo/main.c", e2e::kStcPlain);
+    SimulatedBoard board(tools, {"--silent-at", c.state, "--timeout-s", "60"});
+    ASSERT_TRUE(board.ready()) << board.Output();
+    const fs::path log = tools.folder().scratch() / "board.log";
+    const Outcome run = tools.RunScript(
+        CloseScript(platform, "stcprog", log.string(), "silent at", c.signal), "convert=ok:1000",
+        {"TOOL=" +
+             (tools.path() / (platform == Platform::kWindows ? "stcprog.exe" : "stcprog")).string(),
+         "CHECK=" + e2e::WindowCheck()});
+    EXPECT_FALSE(run.timed_out) << run.output;
+    const long after = EndedAfterMs(run);
+    EXPECT_GE(after, 0) << run.output;
+    EXPECT_LT(after, 6000) << run.output;
+    EXPECT_NE(run.output.find("status 0"), std::string::npos) << run.output;
+    EXPECT_EQ(tools.Boxes(), "");                             // a close is not a failure to report
+    EXPECT_TRUE(fs::exists(tools.path() / "lumo/main.bin"));  // nor the missing board
+    if (platform == Platform::kLinux) {
+      EXPECT_TRUE(PortIsFree(tools.path() / "ports/COM3")) << "the port is still held";
+      // The terminal's status line ends with its line break before the shell's next line.
+      EXPECT_NE(run.output.find("\nended "), std::string::npos) << run.output;
+    }
   }
 }
 
-const DownloadCase kDownloadCases[] = {
-    {"sync", "INT"},    {"baud-switch", "TERM"}, {"erase", "HUP"},
-    {"block:3", "INT"}, {"options", "TERM"},
-};
-
-INSTANTIATE_TEST_SUITE_P(States, CloseDuringDownload,
-                         ::testing::Combine(::testing::ValuesIn(e2e::kPlatforms),
-                                            ::testing::ValuesIn(kDownloadCases)),
-                         [](const auto& info) {
-                           std::string state = std::get<1>(info.param).state;
-                           for (char& ch : state)
-                             if (ch == '-' || ch == ':') ch = '_';
-                           return std::string(e2e::Name(std::get<0>(info.param))) + "_" + state;
-                         });
+INSTANTIATE_TEST_SUITE_P(Platforms, CloseDuringDownload, ::testing::ValuesIn(e2e::kPlatforms),
+                         [](const auto& info) { return e2e::Name(info.param); });
 
 class CloseDuringStep : public ::testing::TestWithParam<Platform> {};
 
