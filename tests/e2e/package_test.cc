@@ -263,6 +263,71 @@ TEST_P(Package, ProgramsCarryTheVersionBlockAndTheIcon) {
   }
 }
 
+// The start tag <name ...> of the first such element of the XML, or "" when there is none.
+std::string StartTag(const std::string& xml, const std::string& name) {
+  for (size_t at = xml.find("<" + name); at != std::string::npos;
+       at = xml.find("<" + name, at + 1)) {
+    const char next = at + 1 + name.size() < xml.size() ? xml[at + 1 + name.size()] : '\0';
+    if (next != ' ' && next != '>' && next != '/' && next != '\n' && next != '\r') continue;
+    const size_t end = xml.find('>', at);
+    return end == std::string::npos ? "" : xml.substr(at, end + 1 - at);
+  }
+  return "";
+}
+
+// The first element of that name with its content, from its start tag to its end tag.
+std::string Element(const std::string& xml, const std::string& name) {
+  const std::string start = StartTag(xml, name);
+  if (start.empty()) return "";
+  const size_t at = xml.find(start);
+  if (start.size() >= 2 && start[start.size() - 2] == '/') return start;
+  const size_t end = xml.find("</" + name + ">", at);
+  return end == std::string::npos ? "" : xml.substr(at, end + name.size() + 3 - at);
+}
+
+// Each program carries the application manifest (type 24, id 1): it runs as the user who
+// starts it, says it supports Windows 7, 8, 8.1 and 10/11, takes the common controls 6 and
+// is DPI-aware in the form Windows 7 reads, and leaves the ANSI code page to the system.
+TEST_P(Package, ProgramsCarryTheManifest) {
+  const char* const kSupportedOs[][2] = {
+      {"Windows 7", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"},
+      {"Windows 8", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}"},
+      {"Windows 8.1", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}"},
+      {"Windows 10 and 11", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"},
+  };
+  for (const char* program : kPrograms) {
+    SCOPED_TRACE(program);
+    const pe::Resources resources = pe::ReadResources(Read(program));
+    ASSERT_TRUE(resources.count(24) && resources.at(24).count(1)) << "no manifest resource 1";
+    const std::string& manifest = resources.at(24).at(1);
+    EXPECT_EQ(manifest.rfind("<?xml", 0), 0u) << manifest.substr(0, 40);
+    EXPECT_NE(Element(manifest, "assembly").find("</assembly>"), std::string::npos);
+
+    const std::string level = StartTag(manifest, "requestedExecutionLevel");
+    EXPECT_TRUE(Has(level, "level=\"asInvoker\"")) << level;
+    EXPECT_TRUE(Has(level, "uiAccess=\"false\"")) << level;
+    EXPECT_TRUE(Has(Element(manifest, "trustInfo"), level)) << "not inside trustInfo";
+
+    const std::string application = Element(Element(manifest, "compatibility"), "application");
+    for (const auto& [system, id] : kSupportedOs)
+      EXPECT_TRUE(Has(application, "<supportedOS Id=\"" + std::string(id) + "\"/>"))
+          << "no supportedOS for " << system;
+
+    const std::string identity =
+        StartTag(Element(Element(manifest, "dependency"), "dependentAssembly"), "assemblyIdentity");
+    for (const char* attribute :
+         {"type=\"win32\"", "name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"",
+          "processorArchitecture=\"*\"", "publicKeyToken=\"6595b64144ccf1df\"", "language=\"*\""})
+      EXPECT_TRUE(Has(identity, attribute)) << attribute << " not in " << identity;
+
+    const std::string dpi = Element(Element(manifest, "windowsSettings"), "dpiAware");
+    EXPECT_TRUE(Has(dpi, "xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\"")) << dpi;
+    EXPECT_TRUE(Has(dpi, ">true</dpiAware>")) << dpi;
+
+    EXPECT_FALSE(Has(manifest, "activeCodePage")) << "the ANSI code page must stay the system's";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, Package, ::testing::Values(Platform::kWindows),
                          [](const auto& info) { return e2e::Name(info.param); });
 
