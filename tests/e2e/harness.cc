@@ -72,6 +72,8 @@ std::string WithoutCarriageReturns(const std::string& text) {
 fs::path DistFolder(Platform platform) {
   const char* dist = std::getenv("LUMO_DIST");
   const fs::path root = dist ? fs::path(dist) : fs::path(LUMO_SOURCE_DIR) / "dist";
+  if (platform == Platform::kWindows && std::getenv("LUMO_WINDOWS_X86"))
+    return root / "windows-x86";
   return root / (platform == Platform::kLinux ? "linux-x86_64" : "windows-x86_64");
 }
 

@@ -66,7 +66,8 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 // Console text with the Windows line ends made plain.
 std::string WithoutCarriageReturns(const std::string& text);
 
-// The tool folder that scripts/build filled for the platform.
+// The tool folder that scripts/build filled for the platform; for Windows the 32-bit one
+// (windows-x86) while the variable LUMO_WINDOWS_X86 is set.
 std::filesystem::path DistFolder(Platform platform);
 
 // A fresh folder under the temporary folder, named from the stem, removed with everything in
