@@ -38,7 +38,7 @@ unsigned Machine(const std::string& pe) {
 }
 
 // Every fixture made while a test of this file runs copies dist/windows-x86.
-class Win32 : public ::testing::Test {
+class WindowsX86 : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(setenv("LUMO_WINDOWS_X86", "1", 1), 0);
@@ -51,7 +51,7 @@ class Win32 : public ::testing::Test {
   void TearDown() override { unsetenv("LUMO_WINDOWS_X86"); }
 };
 
-TEST_F(Win32, LumoprepPreparesAndRefusesBadArguments) {
+TEST_F(WindowsX86, LumoprepPreparesAndRefusesBadArguments) {
   const e2e::ToolFolder folder(kWindows);
   folder.Write("ch32v103/main.cpp", kCh32Program);
   const Outcome prepared = folder.RunProgram("lumoprep", {"ch32v103", "ch32v103\\main.cpp"});
@@ -64,7 +64,7 @@ TEST_F(Win32, LumoprepPreparesAndRefusesBadArguments) {
   EXPECT_NE(bad.output.find("usage: lumoprep stc8|voice|ch32v103|ch57x FILE"), std::string::npos);
 }
 
-TEST_F(Win32, ConsoleToolsBuildAndReportAFailedStep) {
+TEST_F(WindowsX86, ConsoleToolsBuildAndReportAFailedStep) {
   const struct {
     const char* tool;
     const char* source;
@@ -123,7 +123,7 @@ TEST_F(Win32, ConsoleToolsBuildAndReportAFailedStep) {
   }
 }
 
-TEST_F(Win32, Ch57BuildHandsTheImageToTheIsp) {
+TEST_F(WindowsX86, Ch57BuildHandsTheImageToTheIsp) {
   ConsoleFolder tools(kWindows);
   tools.folder().Write("ch57x/main.c", kCh57Program);
   const Outcome run = tools.RunTool("ch57build", "convert=ok:1000");
@@ -139,7 +139,7 @@ TEST_F(Win32, Ch57BuildHandsTheImageToTheIsp) {
   EXPECT_EQ(e2e::Steps(records), (std::vector<std::string>{"compile", "link", "convert", "isp"}));
 }
 
-TEST_F(Win32, Ch32DriveCopiesTheImageToTheRemovableDrive) {
+TEST_F(WindowsX86, Ch32DriveCopiesTheImageToTheRemovableDrive) {
   ConsoleFolder tools(kWindows);
   tools.folder().Write("ch32v103/main.cpp", kCh32Program);
   const fs::path drive = tools.folder().scratch() / "drive";
@@ -152,7 +152,7 @@ TEST_F(Win32, Ch32DriveCopiesTheImageToTheRemovableDrive) {
   drives.Use(tools, {});
 }
 
-TEST_F(Win32, WindowToolsBuildAndShowAFailedStep) {
+TEST_F(WindowsX86, WindowToolsBuildAndShowAFailedStep) {
   const std::string stc_program = e2e::kStc8.hello;
   {
     e2e::StcFolder tools(kWindows);
@@ -194,7 +194,7 @@ TEST_F(Win32, WindowToolsBuildAndShowAFailedStep) {
 
 // The 32-bit package holds the entries of the x86-64 one, in the same order, with the same
 // bytes apart from the programs, which are those of dist/windows-x86.
-TEST_F(Win32, PackageHoldsTheSameFilesWithThe32BitPrograms) {
+TEST_F(WindowsX86, PackageHoldsTheSameFilesWithThe32BitPrograms) {
   const fs::path dist = e2e::DistFolder(kWindows).parent_path();
   const fs::path zips[] = {dist / "lumoblock-tools-windows-x86_64.zip",
                            dist / "lumoblock-tools-windows-x86.zip"};
