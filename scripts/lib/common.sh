@@ -77,6 +77,13 @@ start_wine_prefix() {
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /t REG_SZ \
       /d "WenQuanYi Zen Hei" /f </dev/null >/dev/null 2>&1 || true
   done
+  # The caption buttons are glyphs of the Marlett symbol font; a prefix without it draws the
+  # close button as the letter "r". Wine's own copy goes into the prefix's fonts folder.
+  if [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+    cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' /v 'Marlett (TrueType)' \
+      /t REG_SZ /d marlett.ttf /f /reg:64 </dev/null >/dev/null 2>&1 || true
+  fi
 }
 
 stop_wine_prefix() {
