@@ -55,6 +55,7 @@ int Ch32Drive() {
     // A drive gone since the list was taken (the board unplugged during the build) ends
     // the run where it stands.
     if (kind == host::DriveKind::kNoRootDir) return 0;
+    // A removable drive without its medium (an empty card-reader slot) is no board.
     if (kind != host::DriveKind::kRemovable) continue;
     found = true;
     if (size < 0) continue;  // no image: the build's report says why

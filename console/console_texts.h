@@ -14,7 +14,7 @@ inline constexpr char kBytesCopied[] = "字节复制成功";
 inline constexpr char kNoHardware[] = "没有找到硬件";
 // ch32drive: a removable drive refused the image (%s is its root). The line must not hold
 // the success line's words: a host that looks for them would take it for a copy.
-inline constexpr char kCopyRefused[] = "无法把 download.bin 写入 %s（磁盘已满、写保护或没有介质）";
+inline constexpr char kCopyRefused[] = "无法把 download.bin 写入 %s（磁盘已满或写保护）";
 
 // ch57build: the success line, before the ISP program starts.
 inline constexpr char kPressDownloadKey[] =

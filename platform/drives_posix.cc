@@ -156,11 +156,15 @@ std::vector<std::string> DriveRoots() {
 }
 
 DriveKind KindOfDrive(const std::string& root) {
+  const std::string path = NativePath(root);
   struct stat st;
-  if (stat(NativePath(root).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return DriveKind::kNoRootDir;
+  if (stat(path.c_str(), &st) != 0) return DriveKind::kNoRootDir;  // gone since the list
   for (const Mount& m : BlockDeviceMounts()) {
     if (m.folder != root) continue;
+    // A mount point that is no folder (a file mounted over another, as containers do) or that
+    // this user cannot list (another user's) is no drive for the image: passed over.
+    if (!S_ISDIR(st.st_mode) || access(path.c_str(), R_OK | W_OK | X_OK) != 0)
+      return DriveKind::kOther;
     return IsRemovableDevice(m.device) ? DriveKind::kRemovable : DriveKind::kOther;
   }
   return DriveKind::kNoRootDir;  // unmounted since the list was taken

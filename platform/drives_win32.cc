@@ -6,7 +6,17 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/drives_win32.h"
 #include "platform/host.h"
+
+namespace drives_win32 {
+
+DriveCalls& Calls() {
+  static DriveCalls calls{GetDriveTypeA, GetVolumeInformationA};
+  return calls;
+}
+
+}  // namespace drives_win32
 
 namespace host {
 
@@ -60,11 +70,17 @@ std::vector<std::string> DriveRoots() {
 }
 
 DriveKind KindOfDrive(const std::string& root) {
-  switch (GetDriveTypeA(root.c_str())) {
+  switch (drives_win32::Calls().drive_type(root.c_str())) {
     case DRIVE_NO_ROOT_DIR:
       return DriveKind::kNoRootDir;
-    case DRIVE_REMOVABLE:
-      return DriveKind::kRemovable;
+    case DRIVE_REMOVABLE: {
+      // The medium is asked for without Windows' own "no disk" box.
+      const UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS);
+      const BOOL ready = drives_win32::Calls().volume_information(root.c_str(), nullptr, 0, nullptr,
+                                                                  nullptr, nullptr, nullptr, 0);
+      SetErrorMode(mode);
+      return ready ? DriveKind::kRemovable : DriveKind::kRemovableWithoutMedium;
+    }
     default:
       return DriveKind::kOther;
   }

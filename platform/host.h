@@ -75,8 +75,10 @@ bool CopyFileReplacing(const std::string& from, const std::string& to);
 // the mount points of block devices on Linux).
 std::vector<std::string> DriveRoots();
 
-enum class DriveKind { kNoRootDir, kRemovable, kOther };
-// What the root is now: gone (no root directory), a removable drive, or anything else.
+enum class DriveKind { kNoRootDir, kRemovable, kRemovableWithoutMedium, kOther };
+// What the root is now: gone (no root directory), a removable drive with its medium, one
+// without (an empty card-reader slot), or anything else, such as a fixed disk or a mount point
+// that this user cannot list (Linux).
 DriveKind KindOfDrive(const std::string& root);
 
 // Console text. Fixed texts are GBK and are written as the platform shows them (Windows:

@@ -107,6 +107,12 @@ TEST(HostDrives, RemovableDrivesAreMountsOfRemovableDisks) {
   WriteFile(s / "mounts", table);
   fs::remove(s / "card");
   EXPECT_EQ(host::KindOfDrive(roots[2]), host::DriveKind::kNoRootDir);
+
+  // A mount point that is a file (a file mounted over another, as in every container) is
+  // passed over, not taken for a drive that vanished.
+  WriteFile(s / "hosts", "127.0.0.1 localhost\n");
+  WriteFile(s / "mounts", table + "/dev/sdz1 " + s.string() + "/hosts ext4 rw 0 0\n");
+  EXPECT_EQ(host::KindOfDrive(s.string() + "/hosts"), host::DriveKind::kOther);
 }
 
 // A hidden start hands nothing of ours on: a reader of our output sees its end although the

@@ -163,7 +163,7 @@ TEST(FullDisk, ARefusedDriveCopyIsReported) {
   const Outcome run = tools.RunTool("ch32drive", "convert=ok:3000");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find(u8"无法把 download.bin 写入 " + drive.string() +
-                            u8"（磁盘已满、写保护或没有介质）"),
+                            u8"（磁盘已满或写保护）"),
             std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find(u8"复制成功"), std::string::npos) << run.output;
