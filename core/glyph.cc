@@ -97,6 +97,15 @@ std::string GlyphArray(const GlyphDialect& dialect, const GlyphSize& size, const
   return out;
 }
 
+size_t GlyphArrayLength(const GlyphDialect& dialect, const GlyphSize& size, size_t name_size,
+                        int n) {
+  const size_t pairs = n > 0 ? static_cast<size_t>(n / 2) : 0;
+  const std::string count = std::to_string(static_cast<long long>(size.elements_per_byte) * n);
+  // prefix, name, "[", the count, "]={", "0x..," for every byte of every record, "};"
+  return std::string(dialect.declaration_prefix).size() + name_size + 1 + count.size() + 3 +
+         pairs * static_cast<size_t>(size.record_bytes) * 5 + 2;
+}
+
 std::string GlyphArray11(const GlyphDialect& d, const std::string& name, const unsigned char* bytes,
                          int n) {
   return GlyphArray(d, kGlyphSizes[0], name, bytes, n);

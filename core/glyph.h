@@ -5,6 +5,7 @@
 #ifndef LUMO_SHARED_GLYPH_H_
 #define LUMO_SHARED_GLYPH_H_
 
+#include <cstddef>
 #include <string>
 
 // How the three sizes stored in ziku3.bin (12, 16 and 24) find a character's record.
@@ -54,6 +55,11 @@ int HexEncode(const unsigned char* bytes, char* out, int count);
 // the end of the file) is written as record_bytes zeros, so every later record keeps its place.
 std::string GlyphArray(const GlyphDialect& dialect, const GlyphSize& size, const std::string& name,
                        const unsigned char* bytes, int n);
+
+// The length of the text GlyphArray gives for a name of name_size bytes and n text bytes,
+// known before the array is made.
+size_t GlyphArrayLength(const GlyphDialect& dialect, const GlyphSize& size, size_t name_size,
+                        int n);
 
 std::string GlyphArray11(const GlyphDialect& d, const std::string& name, const unsigned char* bytes,
                          int n);

@@ -101,6 +101,21 @@ TEST_F(GlyphFonts, ArrayTextOfTheFiveEmitters) {
                                                                 FixtureEntries(653742, 24) + "};");
 }
 
+// The length the preparation works out before it builds an array is the array's.
+TEST_F(GlyphFonts, ArrayLengthIsKnownBeforehand) {
+  const std::string text = "\xC4\xE3\xBA\xC3\xC4\xE3\xBA";
+  for (const GlyphDialect* dialect : {&kStc8Glyphs, &kRiscvGlyphs}) {
+    for (const GlyphSize& size : kGlyphSizes) {
+      for (int n : {0, 1, 2, 5, 7}) {
+        SCOPED_TRACE(std::to_string(size.size) + " px, " + std::to_string(n) + " bytes");
+        const std::string name = "hz_" + std::string(static_cast<size_t>(n) * 2, 'A');
+        EXPECT_EQ(GlyphArrayLength(*dialect, size, name.size(), n),
+                  GlyphArray(*dialect, size, name, Bytes(text), n).size());
+      }
+    }
+  }
+}
+
 TEST(FiveZone, UnusedTrail7FLandsOnTheRecordOf80) {
   for (unsigned lead : {0xA8u, 0x81u, 0x95u, 0xAAu, 0xFEu}) {
     SCOPED_TRACE(lead);

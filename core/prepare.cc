@@ -18,31 +18,41 @@ struct MarkerFamily {
   const char* array_prefix;
   Emitter emit;
   bool size11_insertion;  // else the profile's placement for sizes 12 to 32
+  int glyph_size;         // index into kGlyphSizes
 };
 
 // Processed in this order.
 const MarkerFamily kMarkerFamilies[] = {
-    {{"BadgeDisplay_hzs(\"", "BadgeDisplay_hzs(\""}, {"hzs(", "hzs("}, "hz11_", GlyphArray11, true},
+    {{"BadgeDisplay_hzs(\"", "BadgeDisplay_hzs(\""},
+     {"hzs(", "hzs("},
+     "hz11_",
+     GlyphArray11,
+     true,
+     0},
     {{"show_font12(\"", "draw_hanzi_12(\""},
      {"font12(", "hanzi_12("},
      "hz12_",
      GlyphArray12,
-     false},
+     false,
+     1},
     {{"show_font16(\"", "draw_hanzi_16(\""},
      {"font16(", "hanzi_16("},
      "hz16_",
      GlyphArray16,
-     false},
+     false,
+     2},
     {{"show_font24(\"", "draw_hanzi_24(\""},
      {"font24(", "hanzi_24("},
      "hz24_",
      GlyphArray24,
-     false},
+     false,
+     3},
     {{"show_font32(\"", "draw_hanzi_32(\""},
      {"font32(", "hanzi_32("},
      "hz32_",
      GlyphArray32,
-     false},
+     false,
+     4},
 };
 
 const size_t npos = std::string::npos;
@@ -95,35 +105,58 @@ size_t InsertionSplit(const TargetProfile& profile, const MarkerFamily& family,
   return MainSplit(text);
 }
 
-// Rewrites the first marker of the family still in the text. False when the family is done:
+// How many times pattern stands in text, without overlap, scanning left to right.
+size_t Occurrences(const std::string& text, const std::string& pattern) {
+  size_t count = 0;
+  for (size_t at = text.find(pattern); at != npos; at = text.find(pattern, at + pattern.size()))
+    ++count;
+  return count;
+}
+
+enum class Rewrite { kDone, kRewritten, kTooLarge };
+
+// Rewrites the first marker of the family still in the text. kDone when the family is done:
 // no marker left, a marker at position 0, or a marker whose string is not closed on its own
-// line. A C string cannot span lines, so a quote on a later line belongs to other code (or to
-// an array inserted before); taking it would swallow that text into the marker string.
+// line. kTooLarge, with the text unchanged, when the rewrite would make the program larger
+// than its bound: the size is worked out before anything is built, so that one long marker
+// string cannot fill the memory on its way to the report. A C string cannot span lines, so a quote
+// on a later line belongs to other code (or to an array inserted before); taking it would swallow
+// that text into the marker string.
 //
 // The loop over a family always ends: every step consumes the quote that follows the first
 // marker, and a replacement (stem, digits, comma, name) never forms a new '("'.
-bool RewriteFirstMarker(const TargetProfile& profile, const MarkerFamily& family,
-                        std::string* text) {
+Rewrite RewriteFirstMarker(const TargetProfile& profile, const MarkerFamily& family,
+                           std::string* text) {
   const int spelling = static_cast<int>(profile.naming);
   const size_t marker = text->find(family.marker[spelling]);
-  if (marker == npos || marker == 0) return false;
+  if (marker == npos || marker == 0) return Rewrite::kDone;
   const size_t open_quote = text->find('"', marker);
   const size_t close_quote = text->find_first_of("\"\r\n", open_quote + 1);
-  if (close_quote == npos || (*text)[close_quote] != '"') return false;
+  if (close_quote == npos || (*text)[close_quote] != '"') return Rewrite::kDone;
 
   const std::string body = text->substr(open_quote + 1, close_quote - open_quote - 1);
   const int n = static_cast<int>(body.size());
+  const std::string stem = family.stem[spelling];
+  const std::string call = stem + '"' + body + '"';
+  const std::string count = std::to_string(n / 2);
+  const size_t name_size = std::string(family.array_prefix).size() + body.size() * 2;
+  const size_t rewritten_call = stem.size() + count.size() + 1 + name_size;
+  const size_t calls = Occurrences(*text, call);
+  const size_t size =
+      text->size() - calls * call.size() + calls * rewritten_call +
+      GlyphArrayLength(profile.glyphs, kGlyphSizes[family.glyph_size], name_size, n) + 2;
+  if (size > kLargestPreparedProgram) return Rewrite::kTooLarge;
+
   std::string hex(body.size() * 2, '\0');
   HexEncode(reinterpret_cast<const unsigned char*>(body.data()), &hex[0], n);
   const std::string name = family.array_prefix + hex;
-  const std::string stem = family.stem[spelling];
-
-  *text = ReplaceAll(*text, stem + '"' + body + '"', stem + std::to_string(n / 2) + "," + name);
+  *text = ReplaceAll(*text, call, stem + count + "," + name);
   const std::string array =
       family.emit(profile.glyphs, name, reinterpret_cast<const unsigned char*>(body.data()), n);
   const size_t split = InsertionSplit(profile, family, *text);
+  text->reserve(text->size() + array.size() + 2);  // one allocation of the exact size
   text->insert(split, "\n" + array + "\n");
-  return true;
+  return Rewrite::kRewritten;
 }
 
 }  // namespace
@@ -154,8 +187,10 @@ PreparedProgram PrepareUserProgram(const TargetProfile& profile, const std::stri
 
   // The file holds the state after the last completed step at every moment.
   for (const MarkerFamily& family : kMarkerFamilies) {
-    while (RewriteFirstMarker(profile, family, &text)) {
-      if (text.size() > kLargestPreparedProgram) {
+    for (;;) {
+      const Rewrite rewrite = RewriteFirstMarker(profile, family, &text);
+      if (rewrite == Rewrite::kDone) break;
+      if (rewrite == Rewrite::kTooLarge) {
         result.too_large = true;
         return result;
       }
