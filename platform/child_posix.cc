@@ -79,6 +79,7 @@ ChildEnd RunChild(const std::string& command_line, unsigned long limit_ms, Outpu
   if (args.empty()) return outcome;
   const std::string program = FindProgram(args[0]);
   if (program.empty()) return outcome;
+  args[0] = ArgumentZero(args[0], program);
 
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return outcome;

@@ -52,4 +52,11 @@ std::vector<std::string> NativeArguments(const std::string& command_line) {
   return args;
 }
 
+std::string ArgumentZero(const std::string& given, const std::string& found) {
+  const auto exe = [](const std::string& name) {
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0;
+  };
+  return exe(given) && !exe(found) ? given.substr(0, given.size() - 4) : given;
+}
+
 }  // namespace process

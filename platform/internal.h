@@ -29,6 +29,11 @@ std::string FindProgram(const std::string& name);
 // Windows rules, every backslash turned into a slash.
 std::vector<std::string> NativeArguments(const std::string& command_line);
 
+// The name a program found by FindProgram is started by: the name given, without the ".exe"
+// that the file found lacks. Programs find their companions by it (SDCC its preprocessor, next
+// to itself and with its own ending).
+std::string ArgumentZero(const std::string& given, const std::string& found);
+
 // Linux: set when the terminal window was closed (a signal); a running step's child is then
 // ended with its process group at once.
 extern volatile std::sig_atomic_t g_interrupted;

@@ -21,6 +21,7 @@ bool ShellRunAndWait(const std::string& file, const char*, const std::string& pa
   const std::string program =
       FindProgram(args[0].find('/') == std::string::npos ? "./" + args[0] : args[0]);
   if (program.empty()) return false;
+  args[0] = ArgumentZero(args[0], program);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(&arg[0]);
   argv.push_back(nullptr);
@@ -38,6 +39,7 @@ bool StartHidden(const std::string& command_line) {
   if (args.empty()) return false;
   const std::string program = FindProgram(args[0]);
   if (program.empty()) return false;
+  args[0] = ArgumentZero(args[0], program);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(&arg[0]);
   argv.push_back(nullptr);

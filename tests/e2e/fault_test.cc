@@ -162,9 +162,9 @@ TEST(FullDisk, ARefusedDriveCopyIsReported) {
   e2e::RemovableDrives(Platform::kLinux).Use(tools, {drive});
   const Outcome run = tools.RunTool("ch32drive", "convert=ok:3000");
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.output.find(u8"无法把 download.bin 写入 " + drive.string() +
-                            u8"（磁盘已满或写保护）"),
-            std::string::npos)
+  EXPECT_NE(
+      run.output.find(u8"无法把 download.bin 写入 " + drive.string() + u8"（磁盘已满或写保护）"),
+      std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find(u8"复制成功"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find(u8"没有找到硬件"), std::string::npos) << run.output;

@@ -96,7 +96,8 @@ std::vector<std::string> RunningIn(const fs::path& folder) {
 }
 
 void ExpectBox(const ConsoleFolder& tools, const std::string& title, const std::string& text) {
-  EXPECT_EQ(tools.Boxes(), text.empty() ? std::string() : BoxLine(title, text));
+  EXPECT_EQ(tools.Boxes(),
+            text.empty() ? std::string() : BoxLine(title, RecorderText(tools.platform(), text)));
 }
 
 void ExpectConsole(const ConsoleFolder& tools, const Ran& ran, const std::string& utf8) {

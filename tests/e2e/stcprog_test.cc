@@ -75,7 +75,7 @@ TEST_P(Stcprog, FailedStepsShowTheCaptureAndStop) {
     const Outcome run = tools.Run(c.plan);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(e2e::Steps(tools.Records()), c.steps);
-    EXPECT_EQ(tools.Boxes(), Box(c.box));
+    EXPECT_EQ(tools.Boxes(), Box(e2e::RecorderText(GetParam(), c.box)));
     EXPECT_FALSE(fs::exists(tools.path() / "lumo/main.bin"));
   }
 }

@@ -126,15 +126,25 @@ fs::path ConsoleFolder::Desktop() const {
 std::string ConsoleFolder::Expected(const std::string& line) const {
   const std::string full = FillHole(FillHole(line, "{T}", ToolView()), "{D}", DesktopView());
   if (platform() == Platform::kWindows) return full;
-  // Linux: the arguments as the Windows rules split the line, with slashes for backslashes.
+  // Linux: the arguments as the Windows rules split the line, with slashes for backslashes; the
+  // program is started by the name of the file found, and the recorders have no ".exe".
   std::string joined;
   for (std::string arg : SplitCommandLine(full)) {
     for (char& c : arg)
       if (c == '\\') c = '/';
+    if (joined.empty() && arg.size() > 4 && arg.compare(arg.size() - 4, 4, ".exe") == 0)
+      arg.resize(arg.size() - 4);
     if (!joined.empty()) joined += '\x1f';
     joined += arg;
   }
   return joined;
+}
+
+std::string RecorderText(Platform platform, std::string text) {
+  if (platform == Platform::kWindows) return text;
+  for (size_t at = text.find(".exe: "); at != std::string::npos; at = text.find(".exe: ", at))
+    text.erase(at, 4);
+  return text;
 }
 
 StcFolder::StcFolder(Platform platform, const std::string& name, bool sdcc)

@@ -118,6 +118,10 @@ std::string GlyphArray(const std::string& program, const std::string& name);
 // A message box as the log holds it: the title, a tab, the text (its line ends written as
 // \n), a line end.
 std::string BoxLine(const std::string& title, const std::string& text);
+// A recorder's message as the platform's run shows it: a recorder names itself by the name it
+// was started by, which on Linux is the file found, without the ".exe" of the command line
+// ("sdcc.exe: error: ..." becomes "sdcc: error: ..."). The tools' own texts are unchanged.
+std::string RecorderText(Platform platform, std::string text);
 
 // The bytes a recorder writes as an output of n bytes.
 std::string RecorderBytes(long n);

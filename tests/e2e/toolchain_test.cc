@@ -68,6 +68,30 @@ bool HexImage(const std::string& text, std::string* image) {
   return true;
 }
 
+// SDCC linked into the tool folder, as a Linux user installs it: it finds its preprocessor
+// from the name it is started by, so it must be started by the file's own name, not by the
+// command line's "sdcc.exe".
+TEST(RealToolchain, StcprogWithSdccLinkedIntoTheToolFolder) {
+  BoardFolder tools;
+  for (const char* program : {"sdcc", "makebin"}) {
+    const fs::path link = tools.path() / "lumo/SDCC/bin" / program;
+    fs::remove(link);
+    fs::create_symlink(fs::path("/usr/bin") / program, link);
+  }
+  tools.folder().Write("lumo/main.c", e2e::kStc8.hello);
+  fs::create_directories(tools.path() / "ports");
+  fs::create_symlink("/nonexistent/port", tools.path() / "ports/COM3");
+  const Outcome run = tools.RunTool("stcprog", "", {}, {"COM3"});
+  EXPECT_EQ(run.status, 0);
+  // Built: the download found no port, and the image is there.
+  EXPECT_EQ(tools.Boxes(), e2e::BoxLine("stcprog", u8"COM3 没有发现，或被其它设备占用"))
+      << run.output;
+  EXPECT_EQ(fs::exists(tools.path() / "lumo/main.bin")
+                ? fs::file_size(tools.path() / "lumo/main.bin")
+                : 0u,
+            65536u);
+}
+
 TEST(RealToolchain, Ch32HexAndCh32DriveBuildTheSameImage) {
   const struct {
     const char* label;
