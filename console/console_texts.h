@@ -9,6 +9,10 @@ namespace console {
 inline constexpr char kNoticeCaption[] = "提示";
 inline constexpr char kHexOnDesktop[] = "编译成功 生成main.hex在桌面";
 
+// ch32hex: the desktop folder is not there (%s is the folder; empty when there is none at
+// all), so main.hex has nowhere to go.
+inline constexpr char kNoDesktop[] = "找不到桌面文件夹 %s，无法生成 main.hex";
+
 // ch32drive: follows the image size of a successful copy; the walk met no removable drive.
 inline constexpr char kBytesCopied[] = "字节复制成功";
 inline constexpr char kNoHardware[] = "没有找到硬件";

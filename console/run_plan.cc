@@ -1,9 +1,11 @@
 #include "console/run_plan.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
+#include "console/console_texts.h"
 #include "core/build_steps.h"
 #include "platform/host.h"
 
@@ -119,6 +121,16 @@ BuildResult RunBuild(const ConsoleTool& tool, StepRunner* runner) {
   for (const std::string& stale : tool.stale_outputs) host::RemoveFile(PathOf(stale, values));
   if (MustNotBuild(prepared)) {
     runner->ReportProblem(host::ConsoleText(NotPreparedText(*tool.profile, prepared)));
+    result.report = runner->FailureReport(kReportCapacity);
+    return result;
+  }
+  // A desktop that is not there would make the converter fail with a message of its own
+  // about a file it cannot open: the pupil is told which folder is missing instead.
+  if (tool.uses_desktop && !host::FolderExists(values.desktop_folder)) {
+    const std::string& folder = values.desktop_folder;  // in the system's own encoding
+    std::vector<char> line(folder.size() + 128);
+    std::snprintf(line.data(), line.size(), host::ConsoleText(kNoDesktop).c_str(), folder.c_str());
+    runner->ReportProblem(line.data());
     result.report = runner->FailureReport(kReportCapacity);
     return result;
   }

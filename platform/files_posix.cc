@@ -1,5 +1,6 @@
 // Linux side of host.h: files by the host's paths, whose backslashes become slashes.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,6 +57,11 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
   ok = fsync(fd) == 0 && ok;
   ok = close(fd) == 0 && ok;
   return ok;
+}
+
+bool FolderExists(const std::string& path) {
+  struct stat st;
+  return stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace host

@@ -65,6 +65,9 @@ std::string DesktopFolder();
 // True when the file can be opened for reading (it is closed again at once).
 bool FileExists(const std::string& path);
 
+// True when the path names a folder.
+bool FolderExists(const std::string& path);
+
 // Deletes the file; a missing file is no error and nothing is reported.
 void RemoveFile(const std::string& path);
 

@@ -91,6 +91,23 @@ TEST_P(ConsoleTools, Ch32DriveLinesAndImage) {
 
 // The plain and the BLE program are cases of the release table (release_console_test.cc),
 // with their lines, success line and ISP start; here the words that must not count.
+// Without a desktop folder (a Linux account that has none) ch32hex says which folder it could
+// not write main.hex into, and builds nothing, instead of passing on the converter's complaint
+// about a file it cannot open.
+TEST(ConsoleToolsLinux, Ch32HexWithoutADesktopNamesTheFolder) {
+  ConsoleFolder tools(Platform::kLinux);
+  tools.folder().Write("ch32v103/main.cpp", e2e::kCh32.hello);
+  const fs::path home = tools.folder().scratch() / "bare-home";
+  fs::create_directories(home);
+  const Outcome run = tools.RunTool(
+      "ch32hex", "", {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Plain(run),
+            u8"找不到桌面文件夹 " + (home / "Desktop").string() + u8"，无法生成 main.hex\n");
+  EXPECT_EQ(e2e::Steps(tools.Records()), std::vector<std::string>{});
+  EXPECT_EQ(tools.Boxes(), "");
+}
+
 // An ISP program that cannot be started is named after the success line, which stays as it
 // is (the host may read it), and the exit status with it: the pupil must not wait at the
 // board's download key for a program that is not there.
