@@ -15,6 +15,10 @@ inline constexpr char kProgramLeftNoOutput[] = "程序 %s 没有生成文件 %s�
 
 // Both window tools, when the port cannot be opened; %d is the port number.
 inline constexpr char kPortNotFound[] = "COM%d 没有发现，或被其它设备占用";
+// Linux: the port is there but this user may not open it; %d the port, %s its device, %s the
+// group to join.
+inline constexpr char kPortNotAllowed[] =
+    "COM%d（%s）不允许当前用户打开：请把用户加入 %s 组，然后重新登录";
 
 // The prepared program could not be written back (read-only, held by another program, disk
 // full): building the file as it stands would put the wrong text on the board, so nothing is

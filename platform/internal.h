@@ -34,6 +34,16 @@ std::vector<std::string> NativeArguments(const std::string& command_line);
 // to itself and with its own ending).
 std::string ArgumentZero(const std::string& given, const std::string& found);
 
+}  // namespace process
+
+namespace serial_posix {
+// Linux, for the tests only: the open of the serial device (root, as the tests run, is never
+// refused one).
+extern int (*g_open)(const char* path, int flags);
+}  // namespace serial_posix
+
+namespace process {
+
 // Linux: set when the terminal window was closed (a signal); a running step's child is then
 // ended with its process group at once.
 extern volatile std::sig_atomic_t g_interrupted;

@@ -14,9 +14,19 @@
 
 // What a serial download needs of a port: CComPort on the real line, a scripted fake in
 // tests. The calls and their meaning are those of CComPort.
+// Why a port that is there could not be opened, when the system says more than "missing or
+// held": this user may not open the device (Linux: the device's group, which the user has to
+// join). Empty when there is nothing more to say.
+struct PortRefusal {
+  std::string device;  // the device file
+  std::string group;   // the group whose members may open it
+};
+
 class SerialLine {
  public:
   virtual ~SerialLine() = default;
+  // Why the last Open failed, where the system says more (the default: nothing more).
+  virtual PortRefusal Refusal() const { return PortRefusal(); }
   virtual bool Open(int port, int baud, char parity, int data_bits, int stop_bits) = 0;
   virtual bool SetReadTimeout(unsigned constant_ms) = 0;
   virtual void Reconfigure(int baud, char parity, int data_bits, int stop_bits) = 0;
@@ -53,6 +63,7 @@ class CComPort : public SerialLine {
   void SetDtr(bool asserted) override;
   void Close() override;
   bool IsOpen() const;
+  PortRefusal Refusal() const override { return refusal_; }
 
   // The names of the configuration calls that failed, oldest first; nothing a pupil sees.
   const std::vector<std::string>& reported_errors() const { return reported_errors_; }
@@ -61,6 +72,7 @@ class CComPort : public SerialLine {
   void ReportError(const char* call) { reported_errors_.push_back(call); }
 
   std::vector<std::string> reported_errors_;
+  PortRefusal refusal_;
   // The open device (a Windows handle or a file descriptor), -1 when closed.
   intptr_t handle_ = -1;
   unsigned read_constant_ms_ = 50;

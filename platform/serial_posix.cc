@@ -4,6 +4,8 @@
 // the Windows time-outs: they return when the bytes asked for have arrived, 50 ms after the
 // last byte, or 50 ms per byte asked plus a constant after they began.
 #include <fcntl.h>
+#include <grp.h>
+#include <limits.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -15,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/serial.h"
@@ -62,12 +65,43 @@ int Left(Clock::time_point deadline) {
 
 CComPort::~CComPort() { Close(); }
 
+namespace {
+
+// The device behind the port's path and the name of its group.
+PortRefusal RefusalOf(const std::string& path) {
+  PortRefusal refusal;
+  char resolved[PATH_MAX];
+  refusal.device = realpath(path.c_str(), resolved) ? resolved : path;
+  struct stat st;
+  if (stat(refusal.device.c_str(), &st) == 0) {
+    std::vector<char> buffer(16384);
+    group entry;
+    group* found = nullptr;
+    if (getgrgid_r(st.st_gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+      refusal.group = found->gr_name;
+    else
+      refusal.group = std::to_string(st.st_gid);
+  }
+  return refusal;
+}
+
+}  // namespace
+
+namespace serial_posix {
+int (*g_open)(const char*, int) = [](const char* path, int flags) { return open(path, flags); };
+}  // namespace serial_posix
+
 bool CComPort::Open(int port, int baud, char parity, int data_bits, int stop_bits) {
   Close();
+  refusal_ = PortRefusal();
   const std::string path = DevicePath(port);
   if (path.empty()) return false;
-  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  const int fd = serial_posix::g_open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    // A USB adapter before its user has joined the device's group (dialout on most systems).
+    if (errno == EACCES) refusal_ = RefusalOf(path);
+    return false;
+  }
   // Held by another program: refuse, as a port opened without sharing does.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
     close(fd);

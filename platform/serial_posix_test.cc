@@ -2,8 +2,10 @@
 // the read time-outs, the purge after a write. What a pty cannot show (RTS and DTR, parity)
 // is left to the real line.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include <thread>
 
 #include "platform/host.h"
+#include "platform/internal.h"
 #include "platform/serial.h"
 
 namespace fs = std::filesystem;
@@ -93,6 +96,31 @@ TEST(ComPort, OpensThroughTheLinkExclusively) {
   fs::create_symlink("/nonexistent/tty", pty.link());
   EXPECT_FALSE(port.Open(12, 2400, 'E', 8, 1));
   EXPECT_FALSE(port.Open(0, 2400, 'E', 8, 1));
+}
+
+// A device this user may not open (a USB adapter before the user joins its group): the
+// refusal names the device behind the link and its group. The tests run as root, whom no
+// device refuses, so the refusal comes from a stand-in for the open.
+TEST(ComPort, ARefusedOpenNamesTheDeviceAndItsGroup) {
+  PtyPort pty(7);
+  int (*const saved)(const char*, int) = serial_posix::g_open;
+  serial_posix::g_open = [](const char*, int) {
+    errno = EACCES;
+    return -1;
+  };
+  CComPort port;
+  EXPECT_FALSE(port.Open(7, 2400, 'E', 8, 1));
+  serial_posix::g_open = saved;
+  const PortRefusal refusal = port.Refusal();
+  EXPECT_EQ(refusal.device, fs::canonical(pty.link()).string());
+  struct stat st;
+  ASSERT_EQ(stat(refusal.device.c_str(), &st), 0);
+  const group* owner = getgrgid(st.st_gid);
+  EXPECT_EQ(refusal.group, owner ? owner->gr_name : std::to_string(st.st_gid));
+  // A port that is missing says nothing more.
+  CComPort missing;
+  EXPECT_FALSE(missing.Open(8, 2400, 'E', 8, 1));
+  EXPECT_TRUE(missing.Refusal().device.empty());
 }
 
 TEST(ComPort, ReadsReturnAsTheTimeOutsSay) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/port_text.h"
 #include "platform/host.h"
 #include "stcprog/stc_texts.h"
 
@@ -73,7 +74,8 @@ void StcDownload::Run(int port, ImageFile image) {
   image_ = std::move(image);
   length_ = image_.length();
   if (!line_->Open(port, 2400, 'E', 8, 1)) {
-    window_->ShowMessage(Formatted(kPortNotFound, port));
+    const PortRefusal refusal = line_->Refusal();
+    window_->ShowMessage(PortNotOpenedText(port, refusal.device, refusal.group));
     window_->Quit();
     return;
   }

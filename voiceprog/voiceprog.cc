@@ -103,9 +103,8 @@ class VoiceProgDlg : public CProgressDlg {
       return;
     }
     if (!port_check_.Open(port_, kCheckBaud, 'E', 8, 1)) {
-      char text[128];
-      std::snprintf(text, sizeof text, kPortNotFound, port_);
-      ShowMessage(text);
+      const PortRefusal refusal = port_check_.Refusal();
+      ShowMessage(PortNotOpenedText(port_, refusal.device, refusal.group));
       Quit();
       return;
     }
