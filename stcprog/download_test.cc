@@ -167,6 +167,7 @@ class ClockWindow : public DownloadWindow {
   void StartWatchdog(unsigned ms) override {
     watchdog_starts.emplace_back(clock_->now, ms);
     due_ = clock_->now + ms;
+    period_ = ms;
   }
   void StopWatchdog() override { due_ = -1; }
   void PumpWait(unsigned ms) override { Advance(ms); }
@@ -184,19 +185,28 @@ class ClockWindow : public DownloadWindow {
   }
 
  private:
+  // A window timer repeats until it is stopped: it fires again a period later unless the
+  // handler stopped or restarted it.
+  // A timer due inside its own handler (a message box's loop serves the timers) fires there
+  // again, as on Windows; a few levels show a handler that does not stop it.
   void Advance(long ms) {
     const long until = clock_->now + ms;
-    if (due_ >= 0 && due_ <= until) {
+    while (due_ >= 0 && due_ <= until && depth_ < 3) {
       clock_->now = std::max(clock_->now, due_);
-      due_ = -1;  // a window timer repeats; the engine stops it itself
+      const long fired = due_;
       watchdog_fired.push_back(clock_->now);
+      ++depth_;
       engine->OnWatchdog();
+      --depth_;
+      if (due_ == fired) due_ = fired + period_;
     }
     clock_->now = std::max(clock_->now, until);
   }
 
   Clock* clock_;
   long due_ = -1;
+  long period_ = 0;
+  int depth_ = 0;
 };
 
 struct Session {
