@@ -99,6 +99,38 @@ TEST_P(CloseDuringDownload, EndsTheRunAndFreesThePort) {
 INSTANTIATE_TEST_SUITE_P(Platforms, CloseDuringDownload, ::testing::ValuesIn(e2e::kPlatforms),
                          [](const auto& info) { return e2e::Name(info.param); });
 
+// Enter and Esc, which end a framework's dialog, do not close the tool's window: a pupil who
+// presses them while the download runs keeps it. Under Wine, with the keys sent to the
+// window as a pupil types them.
+class WindowKeys : public ::testing::TestWithParam<Platform> {};
+
+TEST_P(WindowKeys, EnterAndEscDoNotCloseTheWindow) {
+  StcFolder tools(Platform::kWindows);
+  tools.folder().Write("lumo/main.c", e2e::kStcPlain);
+  SimulatedBoard board(tools, {"--silent-at", "sync", "--timeout-s", "60"});
+  ASSERT_TRUE(board.ready()) << board.Output();
+  const fs::path log = tools.folder().scratch() / "board.log";
+  const Outcome run = tools.RunScript(
+      "wine \"$TOOL\" COM3 </dev/null & pid=$!; "
+      "i=0; until grep -q 'silent at' '" +
+          log.string() +
+          "' 2>/dev/null || [ $i -ge 300 ]; do sleep 0.05; i=$((i+1)); done; "
+          "w=$(xdotool search --onlyvisible --name '^stcprog$' | head -1); "
+          "xdotool windowfocus --sync \"$w\" key Return; sleep 0.3; "
+          "xdotool windowfocus --sync \"$w\" key Escape; sleep 0.7; "
+          "xdotool search --onlyvisible --name '^stcprog$' >/dev/null && echo 'still open'; "
+          "wine \"$CHECK\" close stcprog 5000 >/dev/null; wait $pid; echo \"ended $?\"",
+      "convert=ok:1000",
+      {"TOOL=" + (tools.path() / "stcprog.exe").string(), "CHECK=" + e2e::WindowCheck()});
+  EXPECT_FALSE(run.timed_out) << run.output;
+  EXPECT_NE(run.output.find("still open\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("ended 0"), std::string::npos) << run.output;
+  EXPECT_EQ(tools.Boxes(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowKeys, ::testing::Values(Platform::kWindows),
+                         [](const auto& info) { return e2e::Name(info.param); });
+
 class CloseDuringStep : public ::testing::TestWithParam<Platform> {};
 
 // A close while the compiler hangs: on Windows it is handled once the step has ended at its
