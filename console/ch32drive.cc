@@ -7,6 +7,7 @@
 #include "console/console_texts.h"
 #include "console/run_plan.h"
 #include "console/tools.h"
+#include "core/info_request.h"
 #include "platform/host.h"
 
 namespace console {
@@ -78,4 +79,7 @@ int Ch32Drive() {
 
 }  // namespace console
 
-int main() { return console::Ch32Drive(); }
+int main() {
+  if (info::Answered("ch32drive", console::kCh32DriveUsage)) return 0;
+  return console::Ch32Drive();
+}

@@ -2,6 +2,7 @@
 #include "console/console_texts.h"
 #include "console/run_plan.h"
 #include "console/tools.h"
+#include "core/info_request.h"
 #include "platform/host.h"
 
 namespace console {
@@ -20,4 +21,7 @@ int Ch32Hex() {
 
 }  // namespace console
 
-int main() { return console::Ch32Hex(); }
+int main() {
+  if (info::Answered("ch32hex", console::kCh32HexUsage)) return 0;
+  return console::Ch32Hex();
+}

@@ -7,6 +7,7 @@
 #include "console/console_texts.h"
 #include "console/run_plan.h"
 #include "console/tools.h"
+#include "core/info_request.h"
 #include "platform/host.h"
 #include "platform/process.h"
 
@@ -34,4 +35,7 @@ int Ch57Build() {
 
 }  // namespace console
 
-int main() { return console::Ch57Build(); }
+int main() {
+  if (info::Answered("ch57build", console::kCh57BuildUsage)) return 0;
+  return console::Ch57Build();
+}

@@ -26,6 +26,21 @@ inline constexpr char kPressDownloadKey[] =
 // ch57build: the ISP program could not be started (%s is its path from the tool folder).
 inline constexpr char kIspNotStarted[] = "无法启动 %s，请检查 LumoBlock 的 ch57x 文件夹";
 
+// --help of the three tools (what each does, how the host starts it, the unattended boxes).
+inline constexpr char kCh32HexUsage[] =
+    "ch32hex：编译 LumoBlock 为 CH32V103 板生成的程序（ch32v103\\main.cpp），在桌面生成 "
+    "main.hex。\n"
+    "用法：ch32hex，由 LumoBlock 在工具文件夹中启动，不读参数。\n"
+    "环境变量 LUMO_MSGBOX_LOG=<文件>：消息框不显示，而是写入该文件。";
+inline constexpr char kCh32DriveUsage[] =
+    "ch32drive：编译 LumoBlock 为 CH32V103 板生成的程序（ch32v103\\main.cpp），"
+    "把 download.bin 复制到每个可移动磁盘（下载模式下的板子）。\n"
+    "用法：ch32drive，由 LumoBlock 在工具文件夹中启动，不读参数。";
+inline constexpr char kCh57BuildUsage[] =
+    "ch57build：编译 LumoBlock 为 CH573 板生成的程序（ch57x\\main.c），生成 ch57x\\download.bin "
+    "并启动 ISP 下载程序。\n"
+    "用法：ch57build，由 LumoBlock 在工具文件夹中启动，不读参数。";
+
 }  // namespace console
 
 #endif  // LUMO_CONSOLE_CONSOLE_TEXTS_H_

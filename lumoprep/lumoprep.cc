@@ -4,9 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/info_request.h"
 #include "core/prepare.h"
 
 namespace {
+
+constexpr char kUsage[] =
+    "usage: lumoprep stc8|voice|ch32v103|ch57x FILE\n"
+    "Prepares the user program FILE as the tool of that board family does (UTF-8 to GBK, the\n"
+    "marker calls rewritten, the glyph arrays of the font files in the current folder\n"
+    "inserted) and prints the feature-word positions; it builds nothing.";
 
 int Usage() {
   std::fprintf(stderr, "usage: lumoprep stc8|voice|ch32v103|ch57x FILE\n");
@@ -16,6 +23,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (info::Answered("lumoprep", kUsage)) return 0;
   if (argc != 3) return Usage();
   const TargetProfile* profile = nullptr;
   for (const TargetProfile* p : kTargetProfiles)

@@ -28,4 +28,6 @@ void ShowMessageBox(const std::string& title, const std::string& text) {
   }
 }
 
+void ShowInfo(const std::string&, const std::string& gbk) { PrintFixedLine(gbk); }
+
 }  // namespace host

@@ -52,4 +52,24 @@ void ShowMessageBox(const std::string& title, const std::string& text) {
   MessageBoxW(nullptr, WideFrom(text).c_str(), WideFrom(title).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
+void ShowInfo(const std::string& title, const std::string& gbk) {
+  // A console program, or a window program whose output goes to a pipe or a file, has its
+  // standard output; a window program started from a console window attaches to it.
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out != nullptr && out != INVALID_HANDLE_VALUE) return PrintFixedLine(gbk);
+  if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+    const HANDLE console =
+        CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console != INVALID_HANDLE_VALUE) {
+      const std::wstring line = WideFrom(gbk) + L"\r\n";
+      DWORD written = 0;
+      WriteConsoleW(console, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+      CloseHandle(console);
+      return;
+    }
+  }
+  ShowMessageBox(title, gbk);
+}
+
 }  // namespace host

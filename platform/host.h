@@ -100,6 +100,11 @@ std::string ConsoleText(const std::string& gbk);
 // for Enter when standard input and output are terminals.
 void ShowMessageBox(const std::string& title, const std::string& text);
 
+// The answer to --help or --version (GBK): on the console the program was started from (a
+// window program on Windows attaches to its parent's console), else, with no console at all,
+// in a message box with the title.
+void ShowInfo(const std::string& title, const std::string& gbk);
+
 // Console text (captured toolchain output, ConsoleText) in UTF-8: Windows converts from the
 // system's ANSI code page, Linux has it already.
 std::string ConsoleToUtf8(const std::string& bytes);

@@ -24,6 +24,12 @@ inline constexpr char kRunning[] = "下载成功程序已运行";
 inline constexpr char kTimedOutStatus[] = "下载超时，请重新下载";
 inline constexpr char kTimedOutMessage[] = "下载超时，请重新下载！";
 
+// --help (what the program does, how the host starts it, the unattended message boxes).
+inline constexpr char kUsage[] =
+    "stcprog：编译 LumoBlock 为 STC8 板生成的程序（lumo\\main.c），并通过串口下载到板子上。\n"
+    "用法：stcprog COM<端口号>，由 LumoBlock 在工具文件夹中启动。\n"
+    "环境变量 LUMO_MSGBOX_LOG=<文件>：消息框不显示，而是写入该文件。";
+
 }  // namespace stcprog
 
 #endif  // LUMO_STCPROG_STC_TEXTS_H_

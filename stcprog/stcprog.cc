@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "core/info_request.h"
 #include "core/port_text.h"
 #include "core/prepare.h"
 #include "platform/host.h"
@@ -94,6 +95,7 @@ class StcProgDlg : public CProgressDlg {
 }  // namespace stcprog
 
 int main() {
+  if (info::Answered("stcprog", stcprog::kUsage)) return 0;
   stcprog::StcProgDlg window;
   return window.DoModal();
 }

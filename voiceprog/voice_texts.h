@@ -17,6 +17,13 @@ inline constexpr char kCompileFailed[] = "编译失败！显示失败语句";
 // handed to the download program.
 inline constexpr char kNoFirmware[] = "没有生成烧写文件 %s，请检查 asr-mcu 文件夹，没有下载";
 
+// --help (what the program does, how the host starts it, the unattended message boxes).
+inline constexpr char kUsage[] =
+    "voiceprog：编译 LumoBlock 为语音模块生成的程序（asr-mcu\\main.c），生成烧写文件，"
+    "交给模块的下载程序烧写到板子上。\n"
+    "用法：voiceprog COM<端口号>，由 LumoBlock 在工具文件夹中启动。\n"
+    "环境变量 LUMO_MSGBOX_LOG=<文件>：消息框不显示，而是写入该文件。";
+
 }  // namespace voiceprog
 
 #endif  // LUMO_VOICEPROG_VOICE_TEXTS_H_

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/info_request.h"
 #include "core/port_text.h"
 #include "core/prepare.h"
 #include "core/step_runner.h"
@@ -130,6 +131,7 @@ class VoiceProgDlg : public CProgressDlg {
 }  // namespace voiceprog
 
 int main() {
+  if (info::Answered("voiceprog", voiceprog::kUsage)) return 0;
   voiceprog::VoiceProgDlg window;
   return window.DoModal();
 }
