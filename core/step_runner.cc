@@ -46,6 +46,7 @@ void StepRunner::Begin() {
   capture_ = std::make_unique<Capture>();
   failed_program_.clear();
   missing_output_.clear();
+  output_path_too_long_ = false;
 }
 
 StepOutcome StepRunner::Run(const std::string& command_line, unsigned long limit_ms) {
@@ -81,16 +82,26 @@ void StepRunner::OutputMissing(const std::string& command_line, const std::strin
   failed_program_ = ProgramName(command_line);
   failed_printed_ = last_step_printed_;
   missing_output_ = host::NativePath(output);  // as the pupil's system writes paths
+  output_path_too_long_ = missing_output_.size() > host::LongestPath();
 }
 
 std::string StepRunner::FailureReport(size_t capacity) {
   std::string text = ReadCapture(capacity);
   if (text.empty() && !problem_.empty()) return problem_.substr(0, capacity ? capacity - 1 : 0);
-  if (failed_program_.empty() || failed_printed_) return text;
+  // A path too long to open is no fault of the program: said even after its own words.
+  const bool too_long = !missing_output_.empty() && output_path_too_long_;
+  if (failed_program_.empty() || (failed_printed_ && !too_long)) return text;
   if (!text.empty() && text.back() != '\n') text += '\n';
   const std::string program = failed_program_.substr(0, 600);
   char line[1024];
-  if (!missing_output_.empty()) {
+  if (too_long) {
+    // The path's end, which names the file.
+    const std::string tail = missing_output_.size() > 300
+                                 ? "..." + missing_output_.substr(missing_output_.size() - 297)
+                                 : missing_output_;
+    std::snprintf(line, sizeof line, host::ConsoleText(kOutputPathTooLong).c_str(), program.c_str(),
+                  tail.c_str(), host::LongestPath());
+  } else if (!missing_output_.empty()) {
     std::snprintf(line, sizeof line, host::ConsoleText(kProgramLeftNoOutput).c_str(),
                   program.c_str(), missing_output_.substr(0, 300).c_str());
   } else if (!failed_outcome_.started) {

@@ -71,7 +71,8 @@ class StepRunner {
   bool failed_printed_ = false;  // the step that failed wrote something itself
   StepOutcome failed_outcome_;
   unsigned long failed_limit_ = 0;
-  std::string missing_output_;  // set when the last failure is a missing output file
+  std::string missing_output_;         // set when the last failure is a missing output file
+  bool output_path_too_long_ = false;  // and the file's path is past what the system opens
   std::string problem_;
 };
 

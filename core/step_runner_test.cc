@@ -162,6 +162,27 @@ TEST(StepRunner, ASilentFailureAfterWarningsIsNamed) {
   }
 }
 
+// A tool folder so deep that the step's file is past the longest path the system opens: the
+// report says so, also after the program's own words, instead of "left no file".
+TEST(StepRunner, AnOutputPathTooLongToOpenIsSaid) {
+  const std::string path = "C:\\" + std::string(host::LongestPath(), 'd') + "\\main.ihx";
+  const std::string tail =
+      "..." + host::NativePath(path).substr(host::NativePath(path).size() - 297);
+  const std::string expected = "程序 " + std::string(STEP_CHILD_NAME) + ".exe 生成的文件 " + tail +
+                               " 的路径超过 " + std::to_string(host::LongestPath()) +
+                               " 个字符，无法打开：请把 LumoBlock 放到路径较短的文件夹里。";
+  for (const char* commands : {"exit 0", "print warning\n"}) {
+    SCOPED_TRACE(commands);
+    StepRunner runner;
+    runner.Begin();
+    const std::string line = Child(commands);
+    EXPECT_FALSE(runner.Run(line, 10000).Failed());
+    runner.OutputMissing(line, path);
+    const std::string printed = std::string(commands) == "exit 0" ? "" : "warning\n";
+    EXPECT_EQ(runner.FailureReport(4096), printed + host::ConsoleText(expected));
+  }
+}
+
 TEST(SplitCommandLine, WindowsRules) {
   const struct {
     const char* line;

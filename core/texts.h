@@ -12,6 +12,11 @@ inline constexpr char kProgramFailedSilently[] = "程序 %s 出错退出（退�
 
 // %s is the program's file name, then the file it should have written.
 inline constexpr char kProgramLeftNoOutput[] = "程序 %s 没有生成文件 %s。";
+// The file a step left cannot be looked at: its path is longer than the system's file calls
+// take. %s is the program's file name, %s the path, %zu the longest path in bytes.
+inline constexpr char kOutputPathTooLong[] =
+    "程序 %s 生成的文件 %s 的路径超过 %zu 个字符，无法打开：请把 LumoBlock "
+    "放到路径较短的文件夹里。";
 
 // Both window tools, when the port cannot be opened; %d is the port number.
 inline constexpr char kPortNotFound[] = "COM%d 没有发现，或被其它设备占用";

@@ -1,5 +1,6 @@
 // Linux side of host.h: files by the host's paths, whose backslashes become slashes.
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,5 +64,7 @@ bool FolderExists(const std::string& path) {
   struct stat st;
   return stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+size_t LongestPath() { return PATH_MAX - 1; }
 
 }  // namespace host

@@ -32,4 +32,6 @@ bool FolderExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+size_t LongestPath() { return MAX_PATH - 1; }
+
 }  // namespace host

@@ -68,6 +68,11 @@ bool FileExists(const std::string& path);
 // True when the path names a folder.
 bool FolderExists(const std::string& path);
 
+// The longest path this system's file calls take, in bytes (Windows' ANSI calls: 259, the
+// MAX_PATH of 260 with its terminating zero; Linux: PATH_MAX less one). A longer path opens
+// nothing, whatever is there.
+size_t LongestPath();
+
 // Deletes the file; a missing file is no error and nothing is reported.
 void RemoveFile(const std::string& path);
 
