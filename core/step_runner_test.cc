@@ -166,8 +166,9 @@ TEST(StepRunner, ASilentFailureAfterWarningsIsNamed) {
 // report says so, also after the program's own words, instead of "left no file".
 TEST(StepRunner, AnOutputPathTooLongToOpenIsSaid) {
   const std::string path = "C:\\" + std::string(host::LongestPath(), 'd') + "\\main.ihx";
-  const std::string tail =
-      "..." + host::NativePath(path).substr(host::NativePath(path).size() - 297);
+  const std::string native = host::NativePath(path);
+  const std::string tail =  // its end, as the report names it
+      native.size() > 300 ? "..." + native.substr(native.size() - 297) : native;
   const std::string expected = "程序 " + std::string(STEP_CHILD_NAME) + ".exe 生成的文件 " + tail +
                                " 的路径超过 " + std::to_string(host::LongestPath()) +
                                " 个字符，无法打开：请把 LumoBlock 放到路径较短的文件夹里。";
