@@ -42,6 +42,11 @@ TEST(ExpectedLine, TextIsBetweenTheFirstAndTheLastBar) {
 }
 
 TEST(ExpectedLineDeathTest, MissingFileOrEntryStopsTheProgram) {
+#ifdef _WIN32
+  // A death test re-runs the test program as a child; under Wine that has been seen to end
+  // the whole run without a verdict. The reader is the same code on Linux, where this runs.
+  GTEST_SKIP() << "death tests are left to the Linux build";
+#endif
   EXPECT_DEATH(expected::Line("no-such-tool", "compile"), "no-such-tool\\.txt");
   EXPECT_DEATH(expected::Line("stcprog", "no-such-entry"), "stcprog\\.txt: no entry no-such-entry");
   // A name that only begins like an entry's is another name.
