@@ -132,7 +132,7 @@ ChildEnd RunChild(const std::string& command_line, unsigned long limit_ms, Outpu
 
   // Suspended until it sits in its job, so that nothing it starts escapes the job. Where this
   // program runs in a job that allows it, the child leaves that job for its own; where that
-  // job forbids it, the start fails with access denied and is made again without.
+  // job forbids it, the start fails and is made again without.
   // CREATE_NO_WINDOW: where Windows Terminal is the console, SW_HIDE alone may still show a
   // console child in a terminal window, which a pupil could close.
   const DWORD base = CREATE_SUSPENDED | CREATE_NO_WINDOW;
@@ -144,7 +144,9 @@ ChildEnd RunChild(const std::string& command_line, unsigned long limit_ms, Outpu
     g_last_flags = flags;
     created = CreateProcessA(nullptr, &buffer[0], nullptr, nullptr, TRUE, flags, nullptr, nullptr,
                              &startup, &process);
-    if (created || GetLastError() != ERROR_ACCESS_DENIED) break;
+    // Where the outer job forbids leaving it the start fails (access denied); any failure of
+    // the first start is tried once more without the flag, and the second one's stands.
+    if (created) break;
   }
   CloseHandle(write_end);
   if (!created) {
