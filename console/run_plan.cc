@@ -119,20 +119,21 @@ BuildResult RunBuild(const ConsoleTool& tool, StepRunner* runner) {
 
   runner->Begin();
   for (const std::string& stale : tool.stale_outputs) host::RemoveFile(PathOf(stale, values));
-  if (MustNotBuild(prepared)) {
-    runner->ReportProblem(host::ConsoleText(NotPreparedText(*tool.profile, prepared)));
+  // A build that cannot start: the reason (console text) is the run's report.
+  const auto refused = [&](const std::string& reason) {
+    runner->ReportProblem(reason);
     result.report = runner->FailureReport(kReportCapacity);
     return result;
-  }
+  };
+  if (MustNotBuild(prepared))
+    return refused(host::ConsoleText(NotPreparedText(*tool.profile, prepared)));
   // A desktop that is not there would make the converter fail with a message of its own
   // about a file it cannot open: the pupil is told which folder is missing instead.
   if (tool.uses_desktop && !host::FolderExists(values.desktop_folder)) {
     const std::string& folder = values.desktop_folder;  // in the system's own encoding
     std::vector<char> line(folder.size() + 128);
     std::snprintf(line.data(), line.size(), host::ConsoleText(kNoDesktop).c_str(), folder.c_str());
-    runner->ReportProblem(line.data());
-    result.report = runner->FailureReport(kReportCapacity);
-    return result;
+    return refused(line.data());
   }
 
   const build::Result built = build::RunSteps(

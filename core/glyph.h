@@ -2,8 +2,8 @@
 //
 // A glyph array is one line of C declaring an initialised byte array that holds the
 // records of every character of one GBK marker text, one after another.
-#ifndef LUMO_SHARED_GLYPH_H_
-#define LUMO_SHARED_GLYPH_H_
+#ifndef LUMO_CORE_GLYPH_H_
+#define LUMO_CORE_GLYPH_H_
 
 #include <cstddef>
 #include <string>
@@ -72,4 +72,4 @@ std::string GlyphArray24(const GlyphDialect& d, const std::string& name, const u
 std::string GlyphArray32(const GlyphDialect& d, const std::string& name, const unsigned char* bytes,
                          int n);
 
-#endif  // LUMO_SHARED_GLYPH_H_
+#endif  // LUMO_CORE_GLYPH_H_

@@ -1,7 +1,7 @@
 // The serial port that the host names at the end of a window tool's command line, as COM
 // followed by the port number ("stcprog.exe COM3").
-#ifndef LUMO_SHARED_PORT_TEXT_H_
-#define LUMO_SHARED_PORT_TEXT_H_
+#ifndef LUMO_CORE_PORT_TEXT_H_
+#define LUMO_CORE_PORT_TEXT_H_
 
 #include <string>
 
@@ -24,4 +24,4 @@ PortArgument PortFromCommandLine(const std::string& command_line, const std::str
 // device and group are those of the port's refusal, empty when the system says nothing more.
 std::string PortNotOpenedText(int port, const std::string& device, const std::string& group);
 
-#endif  // LUMO_SHARED_PORT_TEXT_H_
+#endif  // LUMO_CORE_PORT_TEXT_H_

@@ -8,51 +8,23 @@
 
 namespace {
 
-using Emitter = std::string (*)(const GlyphDialect&, const std::string&, const unsigned char*, int);
-
 // One family of marker calls. Index 0 of the spelled columns is MarkerNaming::kShowFont,
 // index 1 kDrawHanzi. The call stem is the tail of the marker that the rewrite keeps.
 struct MarkerFamily {
   const char* marker[2];
   const char* stem[2];
   const char* array_prefix;
-  Emitter emit;
   bool size11_insertion;  // else the profile's placement for sizes 12 to 32
-  int glyph_size;         // index into kGlyphSizes
+  int glyph_size;         // index into kGlyphSizes: 11, 12, 16, 24, 32
 };
 
 // Processed in this order.
 const MarkerFamily kMarkerFamilies[] = {
-    {{"BadgeDisplay_hzs(\"", "BadgeDisplay_hzs(\""},
-     {"hzs(", "hzs("},
-     "hz11_",
-     GlyphArray11,
-     true,
-     0},
-    {{"show_font12(\"", "draw_hanzi_12(\""},
-     {"font12(", "hanzi_12("},
-     "hz12_",
-     GlyphArray12,
-     false,
-     1},
-    {{"show_font16(\"", "draw_hanzi_16(\""},
-     {"font16(", "hanzi_16("},
-     "hz16_",
-     GlyphArray16,
-     false,
-     2},
-    {{"show_font24(\"", "draw_hanzi_24(\""},
-     {"font24(", "hanzi_24("},
-     "hz24_",
-     GlyphArray24,
-     false,
-     3},
-    {{"show_font32(\"", "draw_hanzi_32(\""},
-     {"font32(", "hanzi_32("},
-     "hz32_",
-     GlyphArray32,
-     false,
-     4},
+    {{"BadgeDisplay_hzs(\"", "BadgeDisplay_hzs(\""}, {"hzs(", "hzs("}, "hz11_", true, 0},
+    {{"show_font12(\"", "draw_hanzi_12(\""}, {"font12(", "hanzi_12("}, "hz12_", false, 1},
+    {{"show_font16(\"", "draw_hanzi_16(\""}, {"font16(", "hanzi_16("}, "hz16_", false, 2},
+    {{"show_font24(\"", "draw_hanzi_24(\""}, {"font24(", "hanzi_24("}, "hz24_", false, 3},
+    {{"show_font32(\"", "draw_hanzi_32(\""}, {"font32(", "hanzi_32("}, "hz32_", false, 4},
 };
 
 const size_t npos = std::string::npos;
@@ -151,8 +123,8 @@ Rewrite RewriteFirstMarker(const TargetProfile& profile, const MarkerFamily& fam
   HexEncode(reinterpret_cast<const unsigned char*>(body.data()), &hex[0], n);
   const std::string name = family.array_prefix + hex;
   *text = ReplaceAll(*text, call, stem + count + "," + name);
-  const std::string array =
-      family.emit(profile.glyphs, name, reinterpret_cast<const unsigned char*>(body.data()), n);
+  const std::string array = GlyphArray(profile.glyphs, kGlyphSizes[family.glyph_size], name,
+                                       reinterpret_cast<const unsigned char*>(body.data()), n);
   const size_t split = InsertionSplit(profile, family, *text);
   text->reserve(text->size() + array.size() + 2);  // one allocation of the exact size
   text->insert(split, "\n" + array + "\n");

@@ -1,7 +1,7 @@
 // Preparation of the user program: UTF-8 to GBK, and every marker call that carries Chinese
 // text rewritten to pass a character count and a glyph array inserted into the program.
-#ifndef LUMO_SHARED_PREPARE_H_
-#define LUMO_SHARED_PREPARE_H_
+#ifndef LUMO_CORE_PREPARE_H_
+#define LUMO_CORE_PREPARE_H_
 
 #include <array>
 #include <string>
@@ -107,4 +107,4 @@ inline bool MustNotBuild(const PreparedProgram& prepared) {
 // The report of such a program (GBK), naming the profile's user program.
 std::string NotPreparedText(const TargetProfile& profile, const PreparedProgram& prepared);
 
-#endif  // LUMO_SHARED_PREPARE_H_
+#endif  // LUMO_CORE_PREPARE_H_

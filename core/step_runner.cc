@@ -69,15 +69,6 @@ std::string StepRunner::ReadCapture(size_t capacity) {
   return capture_->Read(capacity);
 }
 
-bool StepRunner::RunAndCheck(const std::string& command_line, unsigned long limit_ms,
-                             const std::string& output) {
-  const StepOutcome outcome = Run(command_line, limit_ms);
-  if (outcome.Failed()) return false;
-  if (host::FileExists(output)) return true;
-  OutputMissing(command_line, output);
-  return false;
-}
-
 void StepRunner::OutputMissing(const std::string& command_line, const std::string& output) {
   failed_program_ = ProgramName(command_line);
   failed_printed_ = last_step_printed_;

@@ -49,10 +49,6 @@ class StepRunner {
   // The oldest captured text not yet read (at most capacity - 1 bytes, up to the first zero
   // byte). Returns at once with what there is, possibly nothing.
   std::string ReadCapture(size_t capacity);
-  // Runs one step and checks the file it must leave: true when its child ended well and the
-  // file can be opened. A missing file is told to the runner, so that the report names it.
-  bool RunAndCheck(const std::string& command_line, unsigned long limit_ms,
-                   const std::string& output);
   // Tells the runner that a step whose child ended well did not leave its output file.
   void OutputMissing(const std::string& command_line, const std::string& output);
   // A failure that is no step's (console text): what FailureReport gives when nothing was

@@ -1,7 +1,7 @@
 // A UTF-8 decoder that treats broken input the way the Windows conversion does, so that
 // both platforms turn the same bytes into the same text.
-#ifndef LUMO_SHARED_UTF8_H_
-#define LUMO_SHARED_UTF8_H_
+#ifndef LUMO_CORE_UTF8_H_
+#define LUMO_CORE_UTF8_H_
 
 #include <string>
 
@@ -12,4 +12,4 @@ inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 // above U+10FFFF are ill-formed. The end of the text counts as a byte that continues nothing.
 std::u32string DecodeUtf8(const std::string& text);
 
-#endif  // LUMO_SHARED_UTF8_H_
+#endif  // LUMO_CORE_UTF8_H_

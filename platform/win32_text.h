@@ -1,7 +1,7 @@
 // GBK text for the wide Windows API, for the *_win32.cc files: the fixed texts are stored in
 // code page 936 and read right through the wide API on any display language.
-#ifndef LUMO_SHARED_WIN32_TEXT_H_
-#define LUMO_SHARED_WIN32_TEXT_H_
+#ifndef LUMO_PLATFORM_WIN32_TEXT_H_
+#define LUMO_PLATFORM_WIN32_TEXT_H_
 
 #include <windows.h>
 
@@ -17,4 +17,4 @@ inline std::wstring WideFrom(const std::string& text, unsigned code_page = 936) 
   return wide;
 }
 
-#endif  // LUMO_SHARED_WIN32_TEXT_H_
+#endif  // LUMO_PLATFORM_WIN32_TEXT_H_

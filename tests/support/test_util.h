@@ -1,7 +1,7 @@
 // Helpers for the unit tests: a scratch folder that is the current folder while it lives,
 // whole-file reads and writes, and synthetic font files.
-#ifndef LUMO_SHARED_TEST_UTIL_H_
-#define LUMO_SHARED_TEST_UTIL_H_
+#ifndef LUMO_TESTS_SUPPORT_TEST_UTIL_H_
+#define LUMO_TESTS_SUPPORT_TEST_UTIL_H_
 
 #include <filesystem>
 #include <string>
@@ -41,4 +41,4 @@ std::string Entries(const std::string& record_bytes);
 // The fixture record at offset, as entries; offset -1 gives a record of zeros.
 std::string FixtureEntries(long long offset, int record_bytes);
 
-#endif  // LUMO_SHARED_TEST_UTIL_H_
+#endif  // LUMO_TESTS_SUPPORT_TEST_UTIL_H_
