@@ -9,6 +9,7 @@
 #include "console/tools.h"
 #include "core/info_request.h"
 #include "platform/host.h"
+#include "platform/run_log.h"
 
 namespace console {
 namespace {
@@ -53,6 +54,9 @@ int Ch32Drive() {
   bool found = false;
   for (const std::string& root : drives) {
     const host::DriveKind kind = host::KindOfDrive(root);
+    static const char* const kKinds[] = {"gone", "removable", "removable without a medium",
+                                         "not removable"};
+    runlog::Note("drive " + host::ConsoleToUtf8(root) + ": " + kKinds[static_cast<int>(kind)]);
     // A drive gone since the list was taken (the board unplugged during the build) ends
     // the run where it stands.
     if (kind == host::DriveKind::kNoRootDir) return 0;
@@ -81,5 +85,6 @@ int Ch32Drive() {
 
 int main() {
   if (info::Answered("ch32drive", console::kCh32DriveUsage)) return 0;
-  return console::Ch32Drive();
+  runlog::Begin("ch32drive");
+  return runlog::End(console::Ch32Drive());
 }

@@ -4,6 +4,7 @@
 #include "console/tools.h"
 #include "core/info_request.h"
 #include "platform/host.h"
+#include "platform/run_log.h"
 
 namespace console {
 
@@ -23,5 +24,6 @@ int Ch32Hex() {
 
 int main() {
   if (info::Answered("ch32hex", console::kCh32HexUsage)) return 0;
-  return console::Ch32Hex();
+  runlog::Begin("ch32hex");
+  return runlog::End(console::Ch32Hex());
 }

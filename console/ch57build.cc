@@ -10,6 +10,7 @@
 #include "core/info_request.h"
 #include "platform/host.h"
 #include "platform/process.h"
+#include "platform/run_log.h"
 
 namespace console {
 
@@ -20,7 +21,10 @@ int Ch57Build() {
     host::PrintFixedLine(kPressDownloadKey);
     // The success line stays (the host may read it); a pupil must not wait at the board's
     // key for a program that never started.
-    if (!process::StartHidden(kIspProgram)) {
+    const bool started = process::StartHidden(kIspProgram);
+    runlog::Note(std::string("ISP program ") + host::NativePath(kIspProgram) +
+                 (started ? " started" : " could not be started"));
+    if (!started) {
       std::vector<char> line(std::strlen(kIspNotStarted) + 300);
       std::snprintf(line.data(), line.size(), kIspNotStarted,
                     host::NativePath(kIspProgram).c_str());
@@ -37,5 +41,6 @@ int Ch57Build() {
 
 int main() {
   if (info::Answered("ch57build", console::kCh57BuildUsage)) return 0;
-  return console::Ch57Build();
+  runlog::Begin("ch57build");
+  return runlog::End(console::Ch57Build());
 }

@@ -5,6 +5,7 @@
 
 #include "core/texts.h"
 #include "platform/host.h"
+#include "platform/run_log.h"
 
 namespace {
 
@@ -141,15 +142,19 @@ std::string NotPreparedText(const TargetProfile& profile, const PreparedProgram&
   return text;
 }
 
-PreparedProgram PrepareUserProgram(const TargetProfile& profile, const std::string& path) {
+namespace {
+
+PreparedProgram Prepare(const TargetProfile& profile, const std::string& path) {
   PreparedProgram result;
   std::string bytes;
   if (!host::ReadFileBytes(path, &bytes)) return result;
   result.read = true;
 
   bytes.resize(std::min(bytes.find('\0'), bytes.size()));
+  result.bytes_read = bytes.size();
   std::string text = profile.prefix + host::Utf8ToGbk(bytes);
   result.written = host::WriteFileBytes(path, text);
+  result.bytes_written = text.size();
 
   for (size_t i = 0; i < profile.feature_words.size(); ++i) {
     if (!profile.feature_words[i]) continue;
@@ -167,7 +172,41 @@ PreparedProgram PrepareUserProgram(const TargetProfile& profile, const std::stri
         return result;
       }
       result.written = host::WriteFileBytes(path, text) && result.written;
+      result.bytes_written = text.size();
+      ++result.markers;
     }
   }
   return result;
+}
+
+// The preparation's line of the run log.
+void Record(const TargetProfile& profile, const std::string& path,
+            const PreparedProgram& prepared) {
+  std::string line = "preparation of " + host::ConsoleToUtf8(host::NativePath(path)) + ": ";
+  if (!prepared.read) {
+    runlog::Note(line + "the program could not be read; the compiler reports it");
+    return;
+  }
+  line += std::to_string(prepared.bytes_read) +
+          " bytes read, marker calls rewritten: " + std::to_string(prepared.markers) + ", " +
+          std::to_string(prepared.bytes_written) + " bytes written";
+  std::string words;
+  for (size_t i = 0; i < profile.feature_words.size(); ++i)
+    if (prepared.feature_positions[i] >= 0)
+      words += std::string(words.empty() ? "" : ", ") + profile.feature_words[i] + " at " +
+               std::to_string(prepared.feature_positions[i]);
+  if (!words.empty()) line += "; feature words: " + words;
+  if (!prepared.written) line += "; a write-back failed, so it is not built";
+  if (prepared.too_large)
+    line += "; stopped: the next rewrite would pass " + std::to_string(kLargestPreparedProgram) +
+            " bytes, so it is not built";
+  runlog::Note(line);
+}
+
+}  // namespace
+
+PreparedProgram PrepareUserProgram(const TargetProfile& profile, const std::string& path) {
+  const PreparedProgram prepared = Prepare(profile, path);
+  Record(profile, path, prepared);
+  return prepared;
 }

@@ -85,6 +85,9 @@ struct PreparedProgram {
   // Byte position of the first occurrence of each feature word in the converted text,
   // -1 when absent or unused; in the order of TargetProfile::feature_words.
   std::array<int, 2> feature_positions{-1, -1};
+  size_t bytes_read = 0;     // the program as read, up to its first zero byte
+  size_t bytes_written = 0;  // the program as it was last written back
+  int markers = 0;           // marker calls rewritten (each with all its copies)
 };
 
 // A bound on the prepared program. Real programs stay far below it (200 calls of 249

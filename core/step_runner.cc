@@ -7,6 +7,7 @@
 #include "core/command_line.h"
 #include "core/texts.h"
 #include "platform/host.h"
+#include "platform/run_log.h"
 
 void Capture::Append(const char* bytes, size_t count) {
   std::lock_guard<std::mutex> guard(lock_);
@@ -17,6 +18,11 @@ void Capture::Append(const char* bytes, size_t count) {
 size_t Capture::Written() {
   std::lock_guard<std::mutex> guard(lock_);
   return written_;
+}
+
+std::string Capture::Kept(size_t from, size_t count) {
+  std::lock_guard<std::mutex> guard(lock_);
+  return from < bytes_.size() ? bytes_.substr(from, count) : std::string();
 }
 
 std::string Capture::Read(size_t capacity) {
@@ -52,8 +58,26 @@ void StepRunner::Begin() {
 StepOutcome StepRunner::Run(const std::string& command_line, unsigned long limit_ms) {
   if (!capture_) Begin();
   const size_t before = capture_->Written();
+  runlog::Note("step: " + host::ConsoleToUtf8(command_line));
+  runlog::Note(
+      "  in " + host::ConsoleToUtf8(host::CurrentFolder()) + ", limit " +
+      (limit_ms == process::kInfinite ? std::string("none") : std::to_string(limit_ms) + " ms"));
+  const unsigned long long started = host::Milliseconds();
   const StepOutcome outcome{process::RunChild(command_line, limit_ms, capture_.get())};
+  const unsigned long long took = host::Milliseconds() - started;
   last_step_printed_ = capture_->Written() > before;
+  runlog::Note(!outcome.started ? "  could not be started"
+               : outcome.timed_out
+                   ? "  ran past its limit after " + std::to_string(took) + " ms and was ended"
+                   : "  ended with status " + std::to_string(outcome.exit_code) + " after " +
+                         std::to_string(took) + " ms");
+  const size_t printed = capture_->Written() - before;
+  if (printed > 0) {
+    runlog::Note("  printed " + std::to_string(printed) + " bytes:");
+    runlog::Text(host::ConsoleToUtf8(capture_->Kept(before, runlog::kStepTextBytes)),
+                 runlog::kStepTextBytes);
+  }
+  runlog::Flush();
   if (outcome.Failed()) {
     failed_printed_ = last_step_printed_;
     missing_output_.clear();
@@ -73,6 +97,7 @@ void StepRunner::OutputMissing(const std::string& command_line, const std::strin
   failed_program_ = ProgramName(command_line);
   failed_printed_ = last_step_printed_;
   missing_output_ = host::NativePath(output);  // as the pupil's system writes paths
+  runlog::Note("  left no file " + host::ConsoleToUtf8(missing_output_));
   output_path_too_long_ = missing_output_.size() > host::LongestPath();
 }
 

@@ -32,6 +32,8 @@ class Capture : public process::OutputSink {
   std::string Read(size_t capacity);
   // How many bytes the children have written in all, kept or not.
   size_t Written();
+  // The kept bytes from offset from on, at most count of them; Read is not moved.
+  std::string Kept(size_t from, size_t count);
 
  private:
   std::mutex lock_;

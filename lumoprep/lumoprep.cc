@@ -3,9 +3,11 @@
 // current folder, and prints the feature-word positions, one "word position" line each.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/info_request.h"
 #include "core/prepare.h"
+#include "platform/run_log.h"
 
 namespace {
 
@@ -17,13 +19,20 @@ constexpr char kUsage[] =
 
 int Usage() {
   std::fprintf(stderr, "usage: lumoprep stc8|voice|ch32v103|ch57x FILE\n");
+  runlog::Note("the arguments are not a profile and a file");
   return 2;
 }
 
-}  // namespace
+// A line on standard error, in the run log as well.
+int Failure(const char* format, const char* file) {
+  char line[4096];
+  std::snprintf(line, sizeof line, format, file);
+  std::fprintf(stderr, "%s\n", line);
+  runlog::Shown("error", line);
+  return 1;
+}
 
-int main(int argc, char** argv) {
-  if (info::Answered("lumoprep", kUsage)) return 0;
+int Prepare(int argc, char** argv) {
   if (argc != 3) return Usage();
   const TargetProfile* profile = nullptr;
   for (const TargetProfile* p : kTargetProfiles)
@@ -31,22 +40,28 @@ int main(int argc, char** argv) {
   if (!profile) return Usage();
 
   const PreparedProgram prepared = PrepareUserProgram(*profile, argv[2]);
-  if (!prepared.read) {
-    std::fprintf(stderr, "lumoprep: cannot read %s\n", argv[2]);
-    return 1;
-  }
-  if (!prepared.written) {
-    std::fprintf(stderr, "lumoprep: cannot write %s\n", argv[2]);
-    return 1;
-  }
+  if (!prepared.read) return Failure("lumoprep: cannot read %s", argv[2]);
+  if (!prepared.written) return Failure("lumoprep: cannot write %s", argv[2]);
   if (prepared.too_large) {
-    std::fprintf(stderr, "lumoprep: %s grew past %zu bytes; rewriting stopped\n", argv[2],
-                 kLargestPreparedProgram);
-    return 1;
+    const std::string format = "lumoprep: %s grew past " + std::to_string(kLargestPreparedProgram) +
+                               " bytes; rewriting stopped";
+    return Failure(format.c_str(), argv[2]);
   }
   for (size_t i = 0; i < profile->feature_words.size(); ++i) {
-    if (profile->feature_words[i])
-      std::printf("%s %d\n", profile->feature_words[i], prepared.feature_positions[i]);
+    if (profile->feature_words[i]) {
+      const std::string line = std::string(profile->feature_words[i]) + " " +
+                               std::to_string(prepared.feature_positions[i]);
+      std::printf("%s\n", line.c_str());
+      runlog::Shown("output", line);
+    }
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (info::Answered("lumoprep", kUsage)) return 0;
+  runlog::Begin("lumoprep");
+  return runlog::End(Prepare(argc, argv));
 }

@@ -8,6 +8,7 @@
 #include "platform/console_win32.h"
 #include "platform/host.h"
 #include "platform/internal.h"
+#include "platform/run_log.h"
 #include "platform/win32_text.h"
 
 namespace console_win32 {
@@ -21,7 +22,7 @@ ConsoleCalls& Calls() {
 
 namespace host {
 
-void PrintRawLine(const std::string& bytes) {
+void WriteConsoleLine(const std::string& bytes) {
   // The bytes go out unchanged (captured compiler text already has its own line ends, which
   // text mode would double into CR CR LF), then one Windows line end.
   std::fflush(stdout);
@@ -31,14 +32,20 @@ void PrintRawLine(const std::string& bytes) {
   std::fflush(stdout);
 }
 
+void PrintRawLine(const std::string& bytes) {
+  runlog::Shown("console", ConsoleToUtf8(bytes));
+  WriteConsoleLine(bytes);
+}
+
 // The tools' own texts are GBK. To a real console they go through the wide API, so that they
 // read right whatever its code page; to a pipe or a file (the host reads those) the bytes go
 // out as they are.
 void PrintFixedLine(const std::string& gbk) {
+  runlog::Shown("console", GbkToUtf8(gbk));
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   if (out == nullptr || out == INVALID_HANDLE_VALUE || !console_win32::Calls().get_mode(out, &mode))
-    return PrintRawLine(gbk);
+    return WriteConsoleLine(gbk);
   std::fflush(stdout);
   const std::wstring line = WideFrom(gbk) + L"\r\n";
   DWORD written = 0;

@@ -1,6 +1,9 @@
 // Linux side of host.h: this process's command line, joined by the Windows rules as the
 // tools read it, and its environment.
 #include <stdlib.h>
+#include <sys/utsname.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
@@ -36,5 +39,38 @@ bool SetEnvironment(const std::string& name, const std::string& value) {
 
 std::string SearchPathVariable() { return "PATH"; }
 char SearchPathSeparator() { return ':'; }
+
+unsigned long long Milliseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<unsigned long long>(now.tv_sec) * 1000 +
+         static_cast<unsigned long long>(now.tv_nsec / 1000000);
+}
+
+std::string CurrentFolder() {
+  std::vector<char> buffer(4096);
+  return getcwd(buffer.data(), buffer.size()) ? buffer.data() : std::string();
+}
+
+std::string UserLogFolder() {
+  // A relative XDG_STATE_HOME is invalid and ignored, as the base-directory rules say.
+  const std::string state = GetEnvironment("XDG_STATE_HOME");
+  if (!state.empty() && state[0] == '/') return state + "/lumoblock";
+  const std::string home = GetEnvironment("HOME");
+  if (home.empty()) return std::string();
+  return home + "/.local/state/lumoblock";
+}
+
+std::string SystemDescription() {
+  std::string text = "Linux";
+  struct utsname name;
+  if (uname(&name) == 0) text = std::string(name.sysname) + " " + name.release + " " + name.machine;
+  // The locale the started programs run in (the tools' own texts are UTF-8 whatever it is).
+  std::string locale = GetEnvironment("LC_ALL");
+  if (locale.empty()) locale = GetEnvironment("LC_CTYPE");
+  if (locale.empty()) locale = GetEnvironment("LANG");
+  return text + ", " + (sizeof(void*) * 8 == 64 ? "64" : "32") + "-bit program, locale " +
+         (locale.empty() ? "C" : locale);
+}
 
 }  // namespace host

@@ -67,4 +67,12 @@ bool FolderExists(const std::string& path) {
 
 size_t LongestPath() { return PATH_MAX - 1; }
 
+bool MakeFolders(const std::string& path) {
+  const std::string native = NativePath(path);
+  for (size_t at = native.find('/', 1); at != std::string::npos; at = native.find('/', at + 1))
+    mkdir(native.substr(0, at).c_str(), 0777);
+  mkdir(native.c_str(), 0777);
+  return FolderExists(path);
+}
+
 }  // namespace host

@@ -34,4 +34,21 @@ bool FolderExists(const std::string& path) {
 
 size_t LongestPath() { return MAX_PATH - 1; }
 
+bool MakeFolders(const std::string& path) {
+  // Every folder from the first below the root ("C:\", "\\server\share\") on.
+  size_t from = 0;
+  if (path.size() >= 2 && path[1] == ':') from = 3;
+  if (path.rfind("\\\\", 0) == 0) {
+    const size_t server = path.find_first_of("\\/", 2);
+    const size_t share =
+        server == std::string::npos ? server : path.find_first_of("\\/", server + 1);
+    from = share == std::string::npos ? path.size() : share + 1;
+  }
+  for (size_t at = path.find_first_of("\\/", from); at != std::string::npos;
+       at = path.find_first_of("\\/", at + 1))
+    CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+  CreateDirectoryA(path.c_str(), nullptr);
+  return FolderExists(path);
+}
+
 }  // namespace host

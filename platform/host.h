@@ -68,6 +68,25 @@ bool FileExists(const std::string& path);
 // True when the path names a folder.
 bool FolderExists(const std::string& path);
 
+// Makes the folder and any of its parents that are missing. True when it exists afterwards.
+bool MakeFolders(const std::string& path);
+
+// The current folder, as the platform writes it; empty when it cannot be found.
+std::string CurrentFolder();
+
+// The user's own folder for the run logs, without a trailing separator: Windows
+// "%LOCALAPPDATA%\LumoBlock\logs"; Linux "$XDG_STATE_HOME/lumoblock", else
+// "~/.local/state/lumoblock". Empty when the system names no such folder. It may not exist yet.
+std::string UserLogFolder();
+
+// A clock that only goes forward, in milliseconds from an arbitrary start (Windows: the
+// system's tick, about 16 ms fine; Linux: the monotonic clock).
+unsigned long long Milliseconds();
+
+// The system, the program's build and the code page or locale, in one line of UTF-8 (for the
+// run log): "Windows 10.0 build 19045, 32-bit program on 64-bit Windows, code page 936".
+std::string SystemDescription();
+
 // The longest path this system's file calls take, in bytes (Windows' ANSI calls: 259, the
 // MAX_PATH of 260 with its terminating zero; Linux: PATH_MAX less one). A longer path opens
 // nothing, whatever is there.

@@ -4,6 +4,7 @@
 
 #include "platform/host.h"
 #include "platform/internal.h"
+#include "platform/run_log.h"
 
 namespace host {
 
@@ -27,6 +28,7 @@ bool FileExists(const std::string& path) {
 }
 
 bool LogMessageBox(const std::string& title, const std::string& utf8_text) {
+  runlog::Shown("message box \"" + GbkToUtf8(title) + "\"", utf8_text);
   const char* log = std::getenv("LUMO_MSGBOX_LOG");
   if (!log || !*log) return false;
   std::string entry = GbkToUtf8(title) + '\t';

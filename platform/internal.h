@@ -8,9 +8,14 @@
 
 namespace host {
 
-// Appends the box (title in GBK, text already in UTF-8) to the LUMO_MSGBOX_LOG file when that
-// variable is set and not empty. True when the box was logged and must not be shown.
+// Every message box passes here before it is shown: it goes into the run log, and it is appended
+// (title in GBK, text already in UTF-8) to the LUMO_MSGBOX_LOG file when that variable is set
+// and not empty. True when the box went to that file and must not be shown.
 bool LogMessageBox(const std::string& title, const std::string& utf8_text);
+
+// One line on standard output (the bytes, then a line end), not recorded in the run log: the
+// Linux window's status lines and bar, and the boxes' own text, which the log has as boxes.
+void WriteConsoleLine(const std::string& bytes);
 
 // Shown after a message box's text on a terminal (GBK).
 inline constexpr char kPressEnter[] = "按回车键继续……";

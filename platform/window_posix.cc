@@ -14,6 +14,7 @@
 
 #include "platform/host.h"
 #include "platform/internal.h"
+#include "platform/run_log.h"
 #include "platform/window.h"
 
 namespace {
@@ -101,6 +102,7 @@ int CProgressDlg::DoModal() {
 }
 
 void CProgressDlg::SetStatus(const std::string& text) {
+  runlog::Status(host::GbkToUtf8(text));
   // The same text again changes nothing on the screen, so it is not shown again.
   if (window_->status_shown && text == window_->status) return;
   window_->status_shown = true;
@@ -108,7 +110,7 @@ void CProgressDlg::SetStatus(const std::string& text) {
   if (window_->terminal) {
     window_->Redraw();
   } else {
-    host::PrintRawLine(host::GbkToUtf8(text));
+    host::WriteConsoleLine(host::GbkToUtf8(text));
   }
 }
 
@@ -120,7 +122,7 @@ void CProgressDlg::SetProgress(int position) {
   if (window_->terminal) {
     window_->Redraw();
   } else {
-    host::PrintRawLine(window_->Bar());
+    host::WriteConsoleLine(window_->Bar());
   }
 }
 
@@ -141,7 +143,7 @@ namespace {
 
 // A box on the terminal: the text, then, when somebody can answer, a wait for Enter.
 void ShowOnTerminal(const std::string& utf8_text) {
-  host::PrintRawLine(utf8_text);
+  host::WriteConsoleLine(utf8_text);
   if (isatty(0) && isatty(1)) {
     std::fputs(host::GbkToUtf8(host::kPressEnter).c_str(), stdout);
     std::fflush(stdout);

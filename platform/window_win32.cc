@@ -7,6 +7,7 @@
 
 #include "platform/host.h"
 #include "platform/internal.h"
+#include "platform/run_log.h"
 #include "platform/win32_text.h"
 #include "platform/window.h"
 
@@ -145,6 +146,7 @@ int CProgressDlg::DoModal() {
 }
 
 void CProgressDlg::SetStatus(const std::string& text) {
+  runlog::Status(host::GbkToUtf8(text));
   if (window_->hwnd) SetDlgItemTextW(window_->hwnd, spec_.status_id, WideFrom(text).c_str());
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/port_text.h"
 #include "platform/host.h"
+#include "platform/run_log.h"
 #include "stcprog/stc_texts.h"
 
 namespace stcprog {
@@ -38,6 +39,32 @@ std::vector<unsigned char> OptionsPayload() {
   p[42] = 0xBD;
   p[43] = 0xF7;
   return p;
+}
+
+// The phase a state belongs to, as the run log names it.
+const char* PhaseOf(DownloadState state) {
+  switch (state) {
+    case DownloadState::kSync:
+      return "waiting for the board";
+    case DownloadState::kBaudSwitch:
+      return "switching the rate";
+    case DownloadState::kBaudConfirm:
+      return "confirming the rate";
+    case DownloadState::kErase:
+    case DownloadState::kEraseWait:
+      return "erasing";
+    case DownloadState::kFirstBlock:
+    case DownloadState::kBlockReply:
+    case DownloadState::kNextBlock:
+      return "writing blocks";
+    case DownloadState::kOptions:
+      return "writing the options";
+    case DownloadState::kDone:
+      return "done";
+    case DownloadState::kTimedOut:
+      return "timed out";
+  }
+  return "";
 }
 
 std::string Formatted(const char* format, long value) {
@@ -75,12 +102,18 @@ void StcDownload::Run(int port, ImageFile image) {
   length_ = image_.length();
   if (!line_->Open(port, 2400, 'E', 8, 1)) {
     const PortRefusal refusal = line_->Refusal();
+    Record("COM" + std::to_string(port) + " could not be opened" +
+           (refusal.device.empty() ? std::string() : " (" + refusal.device + ")"));
     window_->ShowMessage(PortNotOpenedText(port, refusal.device, refusal.group));
     window_->Quit();
     return;
   }
+  Record("COM" + std::to_string(port) + " opened at 2400 baud, 8 data bits, even parity, 1 stop " +
+         "bit; the image is sent up to byte " + std::to_string(length_));
   SendByte(kSync);
   state_ = DownloadState::kSync;
+  phase_ = PhaseOf(state_);
+  phase_start_ = host::Milliseconds();
   line_->SetReadTimeout(50);
   line_->SetRts(false);
   line_->SetDtr(false);
@@ -89,6 +122,7 @@ void StcDownload::Run(int port, ImageFile image) {
   tries_ = 0;
 
   for (;;) {
+    RecordPhase();
     if (closed_) {
       CloseSequence();
       return;
@@ -144,6 +178,7 @@ bool StcDownload::SyncPass() {
     line_->SetDtr(false);
   }
   if (tries_ > kMaxTries) {
+    Record("no answer to " + std::to_string(kMaxTries) + " tries; the image is deleted");
     tries_ = 0;
     CloseImage();
     window_->ShowMessage(kNoBoard);
@@ -238,6 +273,9 @@ void StcDownload::BlockPhasePass() {
 
 void StcDownload::EndSequence() {
   const bool done = state_ == DownloadState::kDone;
+  Record(done ? "written: " + std::to_string(written_ / kBlock) + " blocks of " +
+                    std::to_string(kBlock) + " bytes and the options"
+              : std::string("ended as timed out"));
   window_->StopWatchdog();
   if (done) window_->SetStatus(kWritten);
   CloseImage();
@@ -252,6 +290,8 @@ void StcDownload::EndSequence() {
 void StcDownload::OnWatchdog() {
   window_->StopWatchdog();  // it fires once
   if (state_ == DownloadState::kDone || Ending()) return;
+  Record(std::string("the watchdog fired while ") + PhaseOf(state_) + ", after " +
+         std::to_string(written_ / kBlock) + " blocks");
   window_->ShowMessage(kTimedOutMessage);
   state_ = DownloadState::kTimedOut;
   CloseImage();
@@ -308,6 +348,7 @@ bool StcDownload::LookForClose() {
 // The pupil closed the window: the run ends without a message, the port free, the image
 // closed but kept (a close is not the missing board).
 void StcDownload::CloseSequence() {
+  Record(std::string("the window was closed while ") + PhaseOf(state_) + "; the image is kept");
   window_->StopWatchdog();
   CloseImage();
   line_->Close();
@@ -315,5 +356,23 @@ void StcDownload::CloseSequence() {
 }
 
 void StcDownload::CloseImage() { image_.Close(); }
+
+void StcDownload::RecordPhase() {
+  const char* phase = PhaseOf(state_);
+  if (phase == phase_) return;
+  const unsigned long long now = host::Milliseconds();
+  const unsigned long long took = now - phase_start_;
+  std::string line = std::string(phase_ ? phase_ : "") + " took " + std::to_string(took) + " ms";
+  if (phase_ == PhaseOf(DownloadState::kSync)) line += " (" + std::to_string(tries_) + " tries)";
+  if (phase_ == PhaseOf(DownloadState::kFirstBlock))
+    line += " (" + std::to_string(written_ / kBlock) + " blocks)";
+  if (state_ == DownloadState::kBaudConfirm)
+    line += "; the line is now at " + std::to_string(kFastBaud) + " baud";
+  Record(line + "; now " + phase);
+  phase_ = phase;
+  phase_start_ = now;
+}
+
+void StcDownload::Record(const std::string& what) { runlog::Note("download: " + what); }
 
 }  // namespace stcprog

@@ -90,6 +90,10 @@ class StcDownload {
   void CloseSequence();
   void CloseImage();
   void ShowProgress();
+  // The run log's record of the download: each change of phase, with the time the phase
+  // before took, and how the download ended. Kept in memory until the run's next box or end.
+  void RecordPhase();
+  void Record(const std::string& what);
 
   SerialLine* line_;
   DownloadWindow* window_;
@@ -99,6 +103,8 @@ class StcDownload {
   long length_ = 0;
   ImageFile image_;
   bool closed_ = false;
+  const char* phase_ = nullptr;         // the phase last recorded
+  unsigned long long phase_start_ = 0;  // host::Milliseconds
   unsigned char buffer_[128] = {};
 };
 

@@ -9,6 +9,7 @@
 #include "core/port_text.h"
 #include "core/prepare.h"
 #include "platform/host.h"
+#include "platform/run_log.h"
 #include "platform/serial.h"
 #include "platform/window.h"
 #include "stcprog/download.h"
@@ -96,6 +97,7 @@ class StcProgDlg : public CProgressDlg {
 
 int main() {
   if (info::Answered("stcprog", stcprog::kUsage)) return 0;
+  runlog::Begin("stcprog");
   stcprog::StcProgDlg window;
-  return window.DoModal();
+  return runlog::End(window.DoModal());
 }

@@ -13,6 +13,7 @@
 #include "core/step_runner.h"
 #include "platform/host.h"
 #include "platform/process.h"
+#include "platform/run_log.h"
 #include "platform/serial.h"
 #include "platform/window.h"
 #include "voiceprog/voice_paths.h"
@@ -27,6 +28,17 @@ constexpr unsigned kPipelineDelayMs = 500;
 
 // The presence check's line settings.
 constexpr int kCheckBaud = 750000;
+
+// A hand-off to one of the module's programs, recorded in the run log with how it ended.
+void HandOff(const std::string& file, const char* verb, const std::string& parameters) {
+  runlog::Note("hand-off: " + host::ConsoleToUtf8(file) + " " + host::ConsoleToUtf8(parameters));
+  runlog::Flush();  // the program may run long
+  const unsigned long long started = host::Milliseconds();
+  const bool ran = process::ShellRunAndWait(file, verb, parameters);
+  const unsigned long long took = host::Milliseconds() - started;
+  runlog::Note(ran ? "  returned after " + std::to_string(took) + " ms"
+                   : std::string("  could not be started"));
+}
 
 class VoiceProgDlg : public CProgressDlg {
  public:
@@ -92,7 +104,7 @@ class VoiceProgDlg : public CProgressDlg {
 
     host::SetCurrentFolder(tool_folder_);
     Reached(kMerging, 60);
-    process::ShellRunAndWait(kBatchFile, "open", "");  // a batch file that cannot start: go on
+    HandOff(kBatchFile, "open", "");  // a batch file that cannot start: go on
     // A close while a hand-off ran ends the run once the hand-off has returned.
     if (CloseRequested()) return Quit();
     if (!host::FileExists(tool_folder_ + kFirmware)) {
@@ -109,9 +121,10 @@ class VoiceProgDlg : public CProgressDlg {
       Quit();
       return;
     }
+    runlog::Note("port check: COM" + std::to_string(port_) + " opened and closed again");
     port_check_.Close();  // the download program opens it next
     Reached(kDownloading, 70);
-    process::ShellRunAndWait(kDownloadProgram, nullptr, DownloadParameters(port_));
+    HandOff(kDownloadProgram, nullptr, DownloadParameters(port_));
     Quit();
   }
 
@@ -132,6 +145,7 @@ class VoiceProgDlg : public CProgressDlg {
 
 int main() {
   if (info::Answered("voiceprog", voiceprog::kUsage)) return 0;
+  runlog::Begin("voiceprog");
   voiceprog::VoiceProgDlg window;
-  return window.DoModal();
+  return runlog::End(window.DoModal());
 }
