@@ -51,14 +51,39 @@ TEST_P(DownloadRun, EveryEnding) {
     std::vector<std::string> options;
     std::string box;
     bool image_kept;
-    bool linux_only;  // the slow endings run once, on Linux; both platforms share the engine
+    bool linux_only;     // the slow endings run once, on Linux; both platforms share the engine
+    std::string logged;  // what the run's block of the run log says of the ending
   } cases[] = {
-      {{"--silent-at", "erase"}, u8"下载超时，请重新下载！", true, false},
-      {{"--silent-at", "block:3"}, u8"下载超时，请重新下载！", true, true},
-      {{"--silent-at", "baud-switch"}, u8"下载超时，请重新下载！", true, true},
-      {{"--silent-at", "options"}, u8"下载超时，请重新下载！", true, true},
-      {{"--zero-at", "block:1", "--split-replies", "--garbage-before-status"}, "", true, false},
-      {{"--answer-after", "1000"}, u8"选择端口上没有相应板子或选择错误", false, true},
+      {{"--silent-at", "erase"},
+       u8"下载超时，请重新下载！",
+       true,
+       false,
+       "download: the watchdog fired while erasing, after 0 blocks"},
+      {{"--silent-at", "block:3"},
+       u8"下载超时，请重新下载！",
+       true,
+       true,
+       "download: the watchdog fired while writing blocks"},
+      {{"--silent-at", "baud-switch"},
+       u8"下载超时，请重新下载！",
+       true,
+       true,
+       "download: the watchdog fired while switching the rate"},
+      {{"--silent-at", "options"},
+       u8"下载超时，请重新下载！",
+       true,
+       true,
+       "download: the watchdog fired while writing the options, after 24 blocks"},
+      {{"--zero-at", "block:1", "--split-replies", "--garbage-before-status"},
+       "",
+       true,
+       false,
+       "download: written: 24 blocks of 128 bytes and the options"},
+      {{"--answer-after", "1000"},
+       u8"选择端口上没有相应板子或选择错误",
+       false,
+       true,
+       "download: no answer to 80 tries; the image is deleted"},
   };
   for (const auto& c : cases) {
     if (c.linux_only && GetParam() == Platform::kWindows) continue;
@@ -72,6 +97,12 @@ TEST_P(DownloadRun, EveryEnding) {
     EXPECT_EQ(tools_.Boxes(), c.box.empty() ? "" : Box(c.box));
     EXPECT_EQ(fs::exists(tools_.path() / "lumo/main.bin"), c.image_kept);
     EXPECT_EQ(sim_output.find("bad frame"), std::string::npos) << sim_output;
+    // The runs share the tool folder and so its log: this run's block is the last one.
+    const std::string log = tools_.folder().Read("logs/stcprog.log");
+    const size_t last = log.rfind("\n==== ");
+    const std::string block = last == std::string::npos ? log : log.substr(last + 1);
+    EXPECT_NE(block.find(c.logged), std::string::npos) << block;
+    EXPECT_NE(block.find("exit status 0\n"), std::string::npos) << block;
   }
 }
 

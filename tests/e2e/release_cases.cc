@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "lumo_version.h"
+
 namespace fs = std::filesystem;
 
 namespace e2e::release {
@@ -62,7 +64,95 @@ void ExpectRecordsAndTexts(const CaseBase& c, const Job& job, const Ran& ran) {
     EXPECT_EQ(ran.outcome.output.find(text), npos) << text << "\n" << ran.outcome.output;
 }
 
+// The lines of a text that the run log indents under a record, one a line.
+std::string LoggedText(const std::string& text) {
+  std::string logged;
+  size_t at = 0;
+  for (;;) {
+    const size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end == npos ? npos : end - at);
+    if (end == npos && line.empty() && at > 0) break;
+    logged += "            | " + line + "\n";
+    if (end == npos) break;
+    at = end + 1;
+  }
+  return logged;
+}
+
+// The run's block of the run log: one block for the one run, that the teacher can follow: the
+// tool and its version first, every step the recorders saw, every hand-off, every message box
+// word for word, every console line as the console showed it, the case's own texts in order,
+// and the exit status last.
+void ExpectRunLog(const CaseBase& c, const Job& job, const Ran& ran, int status) {
+  const ConsoleFolder& tools = *job.tools;
+  const std::string block = RunLogBlock(tools, job.tool);
+  if (block.empty()) return;
+  if (!ran.outcome.timed_out) {
+    const std::string end = "exit status " + std::to_string(status) + "\n\n";
+    EXPECT_EQ(block.compare(block.size() - std::min(block.size(), end.size()), npos, end), 0)
+        << "the block does not end with its exit status:\n"
+        << block;
+  }
+  const auto count = [&](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = block.find(text); at != npos; at = block.find(text, at + 1)) ++n;
+    return n;
+  };
+  size_t toolchain = 0, handed = 0;
+  for (const Record& r : tools.Records()) {
+    if (r.step == "compile" || r.step == "link" || r.step == "convert") ++toolchain;
+    if (r.step == "merge" || r.step == "download") ++handed;
+  }
+  EXPECT_GE(count("  step: "), toolchain) << block;
+  EXPECT_EQ(count("  hand-off: "), handed) << block;
+
+  // The boxes, as LUMO_MSGBOX_LOG has them: title, tab, text with \n for its line ends.
+  const std::string boxes = tools.Boxes();
+  for (size_t at = 0; at < boxes.size();) {
+    const size_t end = boxes.find('\n', at);
+    const std::string line = boxes.substr(at, end - at);
+    at = end == npos ? boxes.size() : end + 1;
+    const size_t tab = line.find('\t');
+    std::string text = line.substr(tab + 1);
+    for (size_t n; (n = text.find("\\n")) != npos;) text.replace(n, 2, "\n");
+    const std::string record = "message box \"" + line.substr(0, tab) + "\":\n" + LoggedText(text);
+    EXPECT_NE(block.find(record), npos) << "the box is not in the run log:\n"
+                                        << record << "\nlog:\n"
+                                        << block;
+  }
+  // Every console line the log names was on the console, in the console's encoding.
+  const std::string output = WithoutCarriageReturns(ran.outcome.output);
+  for (size_t at = block.find("  console:\n"); at != npos;
+       at = block.find("  console:\n", at + 1)) {
+    std::string text;
+    for (size_t line = block.find('\n', at) + 1; block.compare(line, 14, "            | ") == 0;) {
+      const size_t end = block.find('\n', line);
+      text += block.substr(line + 14, end - line - 14) + "\n";
+      line = end + 1;
+    }
+    EXPECT_NE(output.find(ConsoleBytes(tools.platform(), text)), npos)
+        << "the run log has a console line that the console did not show:\n"
+        << text << "\noutput:\n"
+        << output;
+  }
+  size_t from = 0;
+  for (const std::string& text : c.logged) {
+    const size_t at = block.find(text, from);
+    EXPECT_NE(at, npos) << "not in the run log (in order): " << text << "\nlog:\n" << block;
+    if (at != npos) from = at + text.size();
+  }
+}
+
 }  // namespace
+
+std::string RunLogBlock(const ConsoleFolder& tools, const std::string& tool) {
+  const fs::path file = tools.path() / "logs" / (tool + ".log");
+  const std::string log = ReadBytes(file);
+  const std::string head = "==== " + tool + " " + LUMO_VERSION_TEXT + ", ";
+  EXPECT_EQ(log.compare(0, head.size(), head), 0) << file << " does not begin a block:\n" << log;
+  EXPECT_EQ(log.find("\n==== "), npos) << file << " holds more than this run's block:\n" << log;
+  return log.compare(0, head.size(), head) == 0 ? log : std::string();
+}
 
 bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -158,6 +248,7 @@ void Finish(const CaseBase& c, const Job& job, const Ran& ran, int status) {
   ExpectNothingLeftRunning(job.tools->path());
   job.check(ran);
   ExpectRecordsAndTexts(c, job, ran);
+  ExpectRunLog(c, job, ran, status);
 }
 
 }  // namespace e2e::release

@@ -57,6 +57,8 @@ struct CaseBase {
   std::vector<std::string> linux_hides;
   bool linux_only = false;  // what Wine cannot show
   bool hung = false;        // a step hangs until its limit of 10 s
+  // Texts that the run's block of the run log holds, in this order.
+  std::vector<std::string> logged;
 };
 
 // A case of a table, set by name, each setter returning the case:
@@ -75,6 +77,7 @@ struct Case : CaseBase {
   Row& LinuxHides(std::vector<std::string> texts) { return Set(linux_hides, std::move(texts)); }
   Row& LinuxOnly() { return Set(linux_only, true); }
   Row& Hung() { return Set(hung, true); }
+  Row& Logs(std::vector<std::string> texts) { return Set(logged, std::move(texts)); }
 
  protected:
   template <typename Field, typename Value>
@@ -119,8 +122,10 @@ std::vector<std::string> RunningIn(const std::filesystem::path& folder);
 bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
 Ran Timed(const std::function<Outcome()>& run);
+// The run log of the tool in the tool folder: its one block, or a failure and nothing.
+std::string RunLogBlock(const ConsoleFolder& tools, const std::string& tool);
 // Checks what every run must show (its status, no time-out, nothing left running, the
-// case's steps, lines and Linux texts) and the tool's own outcome.
+// case's steps, lines and Linux texts, its block of the run log) and the tool's own outcome.
 void Finish(const CaseBase& c, const Job& job, const Ran& ran, int status);
 
 // Runs the cases that apply to the platform, each tool run ending with the status. A case

@@ -48,7 +48,11 @@ struct Ch32HexCase : ConsoleCase<Ch32HexCase> {
 };
 
 const Ch32HexCase kCh32HexCases[] = {
-    Ch32HexCase("builds main.hex on the desktop").Plan("convert=ok:1000").Image(1000),
+    Ch32HexCase("builds main.hex on the desktop")
+        .Plan("convert=ok:1000")
+        .Image(1000)
+        .Logs({"preparation of ", "step: ", "riscv-none-embed-g++", "ended with status 0", "step: ",
+               "step: ", "riscv-none-embed-objcopy", "main.hex", "message box", "exit status 1"}),
     Ch32HexCase("builds from the school's folder")
         .In(kSchoolFolder)
         .Plan("convert=ok:1000")
@@ -57,7 +61,9 @@ const Ch32HexCase kCh32HexCases[] = {
     Ch32HexCase("compile error")
         .Plan("compile=fail")
         .Steps({"compile", "link"})
-        .Console(kCompileErrorText + "\n"),
+        .Console(kCompileErrorText + "\n")
+        .Logs({"step: ", "ended with status 1", "planned failure of the compile step",
+               "step: ", "console:", "planned failure of the compile step", "exit status 1"}),
     Ch32HexCase("no toolchain").WithoutToolchain().Console(kNoCompilerText),
     // No user program: the steps run all the same, and the compiler gets to complain.
     Ch32HexCase("no user program")
@@ -136,7 +142,9 @@ const Ch32DriveCase kCh32DriveCases[] = {
     Ch32DriveCase("copies to both drives")
         .Plan("convert=ok:3000")
         .Console(kCopied + kCopied)
-        .Image(3000),
+        .Image(3000)
+        .Logs({"step: ", "step: ", "step: ", ": removable", "console:", ": removable",
+               "console:", "exit status 0"}),
     Ch32DriveCase("copies from the school's folder")
         .In(kSchoolFolder)
         .Plan("convert=ok:3000")
@@ -151,7 +159,8 @@ const Ch32DriveCase kCh32DriveCases[] = {
     Ch32DriveCase("no removable drive")
         .Plan("convert=ok:3000")
         .Drives(0)
-        .Console(u8"没有找到硬件\n"),
+        .Console(u8"没有找到硬件\n")
+        .Logs({"console:", u8"没有找到硬件", "exit status 0"}),
 };
 
 class Ch32DriveRun : public ::testing::TestWithParam<Platform> {};
@@ -207,7 +216,9 @@ const Ch57Case kCh57Cases[] = {
         .Steps({"compile", "link", "convert", "isp"})
         .Lines({"compile", "link", "convert"})
         .Console(kBuilt)
-        .Image(1000),
+        .Image(1000)
+        .Logs({"step: ", "step: ", "step: ", "console:", "ISP program ", "ch573_isp.exe started",
+               "exit status 1"}),
     Ch57Case("BLE program")
         .Ble()
         .Plan("convert=ok:1000")
@@ -229,6 +240,7 @@ const Ch57Case kCh57Cases[] = {
     Ch57Case("hung converter")
         .Plan("convert=hang")
         .Console(u8"程序 riscv-none-embed-objcopy 运行超过 10000 毫秒，已被停止。\n")
+        .Logs({"ran past its limit after", "console:", "exit status 1"})
         .Hung(),
 };
 

@@ -59,6 +59,14 @@ const StcCase kStcCases[] = {
         .Plan("convert=ok:1000")
         .Board({"--answer-after", "4"})
         .Image(1000)
+        .Logs({"preparation of ", "marker calls rewritten: 1", "step: .\\lumo\\SDCC\\bin\\sdcc.exe",
+               "ended with status 0", "step: .\\lumo\\SDCC\\bin\\makebin.exe",
+               "download: COM3 opened at 2400 baud, 8 data bits, even parity, 1 stop bit",
+               "download: waiting for the board took", "tries); now switching the rate",
+               "the line is now at 115200 baud", "now erasing", "now writing blocks",
+               "download: writing blocks took", " (8 blocks)",
+               "download: written: 8 blocks of 128 bytes and the options",
+               u8"status: 下载成功程序已运行", "exit status 0"})
         .LinuxShows({u8"等待CPU重新上电\n", u8"上电成功正在连接中...\n",
                      u8"波特率115200 设置成功\n", u8"CPU 擦除中...\n", u8"写入成功\n",
                      u8"下载成功程序已运行\n"}),
@@ -67,12 +75,21 @@ const StcCase kStcCases[] = {
         .Plan("convert=ok:1000")
         .Board({"--answer-after", "4"})
         .Image(1000),
-    StcCase("compile error").Plan("compile=fail").Steps({"compile"}).Box(kSdccCompileError),
+    StcCase("compile error")
+        .Plan("compile=fail")
+        .Steps({"compile"})
+        .Box(kSdccCompileError)
+        .Logs({"step: .\\lumo\\SDCC\\bin\\sdcc.exe", "ended with status 1", "printed ",
+               "planned failure of the compile step", "message box"}),
     StcCase("no compiler")
         .WithoutToolchain()
         .Box(u8"无法启动程序 sdcc.exe：找不到该程序或它无法运行。"),
     StcCase("no user program").WithoutProgram().Plan("compile=fail").Box(kSdccCompileError),
-    StcCase("no port").Plan("convert=ok:1000").Box(kPortNotThere).Image(1000),
+    StcCase("no port")
+        .Plan("convert=ok:1000")
+        .Box(kPortNotThere)
+        .Image(1000)
+        .Logs({"step: ", "step: ", "download: COM3 could not be opened", "message box"}),
     // Wine does not keep a port to one program: a port that another program holds can be
     // shown on Linux only.
     StcCase("port held by another program")
@@ -85,7 +102,10 @@ const StcCase kStcCases[] = {
         .Plan("convert=ok:1000")
         .Board({"--silent-at", "baud-confirm"})
         .Box(u8"下载超时，请重新下载！")
-        .Image(1000),
+        .Image(1000)
+        .Logs({"now switching the rate", "now confirming the rate",
+               "download: the watchdog fired while confirming the rate, after 0 blocks",
+               "message box", "exit status 0"}),
 };
 
 class StcprogRun : public ::testing::TestWithParam<Platform> {};
@@ -156,7 +176,13 @@ struct VoiceCase : Case<VoiceCase> {
 };
 
 const VoiceCase kVoiceCases[] = {
-    VoiceCase("hands over to the download program").Plan("convert=ok:1000").Image(1000).HandsOver(),
+    VoiceCase("hands over to the download program")
+        .Plan("convert=ok:1000")
+        .Image(1000)
+        .HandsOver()
+        .Logs({"preparation of ", "step: ", "step: ", "step: ", "hand-off: ", "returned after",
+               "port check: COM3 opened and closed again", "hand-off: ", "COM3", "returned after",
+               "exit status 0"}),
     VoiceCase("hands over from the school's folder")
         .In(kSchoolFolder)
         .Plan("convert=ok:1000")
@@ -166,6 +192,8 @@ const VoiceCase kVoiceCases[] = {
         .Plan("compile=fail")
         .Steps({"compile"})
         .Box(kRiscvCompileError)
+        .Logs({"ended with status 1", "planned failure of the compile step",
+               u8"status: 编译失败！显示失败语句", "message box"})
         .LinuxShows({u8"编译失败！显示失败语句"})
         .LinuxHides({u8"烧写文件合成中！"}),
     VoiceCase("no toolchain").WithoutToolchain().Steps({}).Box(kNoRiscvCompiler),
@@ -173,6 +201,7 @@ const VoiceCase kVoiceCases[] = {
     VoiceCase("hung compiler")
         .Plan("compile=hang")
         .Box(u8"程序 riscv-none-embed-g++ 运行超过 10000 毫秒，已被停止。")
+        .Logs({"limit 10000 ms", "ran past its limit after", "message box"})
         .Hung(),
     // A port that is not there, or that another program holds, is reported after the batch
     // file has run, and the download program is not started.
