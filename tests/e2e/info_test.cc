@@ -1,7 +1,9 @@
 // --help and --version on every program, as a user types them: the usage or the version,
-// status 0, and nothing touched (no step started, no file rewritten, no box shown).
+// status 0, and nothing touched (no step started, no file rewritten, no box shown, no run
+// logged).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,7 @@ TEST_P(InfoArguments, AnswerAndTouchNothing) {
     for (const e2e::Family* family : e2e::kFamilies)
       EXPECT_EQ(tools.folder().Read(family->user_program), family->hello) << family->user_program;
     EXPECT_EQ(tools.folder().Read("ch32v103/out/main.o"), "an earlier object");
+    EXPECT_FALSE(std::filesystem::exists(tools.path() / "logs")) << "an answer was logged as a run";
   }
 }
 

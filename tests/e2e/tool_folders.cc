@@ -13,9 +13,6 @@ namespace fs = std::filesystem;
 
 namespace e2e {
 
-namespace {
-
-// Wine's user folder of the prefix that scripts/test runs.
 fs::path WineUser() {
   const char* prefix = std::getenv("WINEPREFIX");
   if (!prefix) throw std::runtime_error("WINEPREFIX is not set");
@@ -23,8 +20,6 @@ fs::path WineUser() {
     if (entry.path().filename() != "Public") return entry.path();
   throw std::runtime_error("no Wine user folder");
 }
-
-}  // namespace
 
 ConsoleFolder::ConsoleFolder(Platform platform, const std::string& name, bool toolchain)
     : folder_(platform, name) {

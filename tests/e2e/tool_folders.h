@@ -126,6 +126,9 @@ std::string RecorderText(Platform platform, std::string text);
 // The bytes a recorder writes as an output of n bytes.
 std::string RecorderBytes(long n);
 
+// Wine's user folder (drive_c/users/<user>) of the prefix that scripts/test runs.
+std::filesystem::path WineUser();
+
 // The Windows helper of tests/wincheck that looks at windows and holds files, as Wine's
 // programs name it.
 std::string WindowCheck();
