@@ -33,14 +33,10 @@ long FillUp(const std::string& image) {
   return -1;
 }
 
-}  // namespace
-
-int Ch32Drive() {
-  // Taken first: a drive attached after this moment is not seen by the run.
-  const std::vector<std::string> drives = host::DriveRoots();
-
-  StepRunner runner;
-  const BuildResult result = RunBuild(kCh32DriveTool, &runner);
+// The delivery after the build: the image filled up and copied to every removable drive, the
+// build's files removed. Returns the exit status.
+int CopyToDrives(const std::vector<std::string>& drives, const BuildResult& result,
+                 StepRunner* runner) {
   const std::string image = PathOf(kCh32DriveTool.image, result.values);
   if (!result.built) {
     host::PrintRawLine(result.report);
@@ -49,7 +45,7 @@ int Ch32Drive() {
   }
 
   const long size = FillUp(image);
-  if (size < 0) host::PrintRawLine(runner.ReadCapture(kReportCapacity));
+  if (size < 0) host::PrintRawLine(runner->ReadCapture(kReportCapacity));
 
   bool found = false;
   for (const std::string& root : drives) {
@@ -79,6 +75,26 @@ int Ch32Drive() {
   host::RemoveFile("user.elf");
   if (!found) host::PrintFixedLine(kNoHardware);
   return 0;
+}
+
+}  // namespace
+
+int Ch32Drive() {
+  // Taken first: a drive attached after this moment is not seen by the run.
+  const std::vector<std::string> drives = host::DriveRoots();
+
+  StepRunner runner;
+  const BuildResult result = RunBuild(kCh32DriveTool, &runner);
+  int status = 0;
+  if (!result.stopped) {
+    // The board's drive in download mode takes its time to write.
+    if (result.built) host::SetWorkTitle(WorkTitle(kCh32DriveTool, kTitleCopying));
+    status = CopyToDrives(drives, result, &runner);
+  }
+  // The console's own title is back; a close that the terminal asked for meanwhile ends the
+  // program here.
+  host::RestoreTitle();
+  return status;
 }
 
 }  // namespace console

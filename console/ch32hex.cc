@@ -11,6 +11,10 @@ namespace console {
 int Ch32Hex() {
   StepRunner runner;
   const BuildResult result = RunBuild(kCh32HexTool, &runner);
+  // The work is done: the console's own title is back before the notice. A close that the
+  // terminal asked for meanwhile ends the program here.
+  host::RestoreTitle();
+  if (result.stopped) return 1;
   if (result.built) {
     host::ShowMessageBox(kNoticeCaption, kHexOnDesktop);
   } else {

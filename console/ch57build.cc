@@ -17,6 +17,10 @@ namespace console {
 int Ch57Build() {
   StepRunner runner;
   const BuildResult result = RunBuild(kCh57BuildTool, &runner);
+  // The ISP program starts at once and is not waited for: the work ends with the build. A
+  // close that the terminal asked for meanwhile ends the program here.
+  host::RestoreTitle();
+  if (result.stopped) return 1;
   if (result.built) {
     host::PrintFixedLine(kPressDownloadKey);
     // The success line stays (the host may read it); a pupil must not wait at the board's

@@ -5,6 +5,14 @@
 
 namespace console {
 
+// The console's title while a tool works, after the tool's name and ": ": the build's three
+// steps (the convert step names what it makes) and ch32drive's copying to the drives.
+inline constexpr char kTitleCompiling[] = "编译中";
+inline constexpr char kTitleLinking[] = "链接中";
+inline constexpr char kTitleMakingHex[] = "生成 HEX 中";
+inline constexpr char kTitleMakingBin[] = "生成 BIN 中";
+inline constexpr char kTitleCopying[] = "复制中";
+
 // ch32hex: the success notice and its caption.
 inline constexpr char kNoticeCaption[] = "提示";
 inline constexpr char kHexOnDesktop[] = "编译成功 生成main.hex在桌面";

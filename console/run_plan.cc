@@ -104,6 +104,10 @@ std::string JoinCommand(const std::string& command, const RunValues& values) {
   return quoted;
 }
 
+std::string WorkTitle(const ConsoleTool& tool, const char* step) {
+  return std::string(tool.name) + ": " + step;
+}
+
 BuildResult RunBuild(const ConsoleTool& tool, StepRunner* runner) {
   BuildResult result;
   RunValues& values = result.values;
@@ -136,12 +140,20 @@ BuildResult RunBuild(const ConsoleTool& tool, StepRunner* runner) {
     return refused(line.data());
   }
 
+  const char* const titles[] = {kTitleCompiling, kTitleLinking, tool.converting};
   const build::Result built = build::RunSteps(
-      runner, {{JoinCommand(tool.compile, values), kCompileLimitMs, "", false, kReportCapacity},
-               {JoinCommand(tool.link, values), kLinkLimitMs, PathOf(tool.linked_image, values),
-                true, kReportCapacity},
-               {JoinCommand(tool.convert, values), kConvertLimitMs, PathOf(tool.image, values),
-                true, kReportCapacity}});
+      runner,
+      {{JoinCommand(tool.compile, values), kCompileLimitMs, "", false, kReportCapacity},
+       {JoinCommand(tool.link, values), kLinkLimitMs, PathOf(tool.linked_image, values), true,
+        kReportCapacity},
+       {JoinCommand(tool.convert, values), kConvertLimitMs, PathOf(tool.image, values), true,
+        kReportCapacity}},
+      nullptr, host::WorkInterrupted,
+      [&](size_t step) { host::SetWorkTitle(WorkTitle(tool, titles[step])); });
+  if (built.stopped) {
+    result.stopped = true;
+    return result;
+  }
   if (!built.built) {
     result.report = built.report;
     return result;

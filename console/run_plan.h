@@ -42,7 +42,12 @@ struct ConsoleTool {
   std::vector<std::string> stale_outputs;  // deleted before the steps, so an old file never
                                            // passes a check
   std::vector<std::string> intermediates;  // deleted after a successful build
+  const char* name;                        // the program, as the console's title names it
+  const char* converting;                  // the console's title text of the convert step
 };
+
+// The console's title while the tool works on a step: "<tool>: <step>" (GBK).
+std::string WorkTitle(const ConsoleTool& tool, const char* step);
 
 inline constexpr unsigned long kCompileLimitMs = 15000;
 inline constexpr unsigned long kLinkLimitMs = 10000;
@@ -51,13 +56,15 @@ inline constexpr unsigned long kConvertLimitMs = 10000;
 inline constexpr size_t kReportCapacity = 4096;
 
 struct BuildResult {
-  bool built = false;  // every step ended well and the image exists
-  std::string report;  // when not built: what to show, as the console writes it
+  bool built = false;    // every step ended well and the image exists
+  bool stopped = false;  // the terminal asked the tool to end: nothing is to be shown
+  std::string report;    // when not built: what to show, as the console writes it
   RunValues values;
 };
 
-// Resolves the folders, prepares the user program, and runs the steps. The working
-// directory must be the tool folder: the relative paths of the templates resolve there.
+// Resolves the folders, prepares the user program, and runs the steps, each under its work
+// title (host::SetWorkTitle); the tool gives the old title back when its work is done. The
+// working directory must be the tool folder: the relative paths of the templates resolve there.
 BuildResult RunBuild(const ConsoleTool& tool, StepRunner* runner);
 
 }  // namespace console

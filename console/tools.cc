@@ -1,5 +1,7 @@
 #include "console/tools.h"
 
+#include "console/console_texts.h"
+
 namespace console {
 
 namespace {
@@ -66,6 +68,8 @@ const ConsoleTool kCh32HexTool{
     R"({D}\main.hex)",
     {R"(ch32v103\out\main.o)", "user.elf", R"({D}\main.hex)"},
     {R"(ch32v103\out\main.o)", "firmware.map", "user.elf"},
+    "ch32hex",
+    kTitleMakingHex,
 };
 
 const ConsoleTool kCh32DriveTool{
@@ -78,6 +82,8 @@ const ConsoleTool kCh32DriveTool{
     R"({T}\download.bin)",
     {R"(ch32v103\out\main.o)", "user.elf", "download.bin"},
     {R"(ch32v103\out\main.o)", "firmware.map", "user.elf"},
+    "ch32drive",
+    kTitleMakingBin,
 };
 
 const ConsoleTool kCh57BuildTool{
@@ -90,6 +96,8 @@ const ConsoleTool kCh57BuildTool{
     R"({T}\ch57x\download.bin)",
     {R"(ch57x\main.o)", R"(ch57x\user.elf)", R"(ch57x\download.bin)"},
     {R"(ch57x\main.o)", "firmware.map", R"(ch57x\user.elf)"},
+    "ch57build",
+    kTitleMakingBin,
 };
 
 }  // namespace console

@@ -5,11 +5,13 @@
 namespace build {
 
 Result RunSteps(StepRunner* runner, const std::vector<Step>& steps,
-                const std::function<void(size_t)>& passed, const std::function<bool()>& closed) {
+                const std::function<void(size_t)>& passed, const std::function<bool()>& closed,
+                const std::function<void(size_t)>& starting) {
   Result result;
   bool earlier_failed = false;  // an unjudged step before this one failed
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& step = steps[i];
+    if (starting) starting(i);
     const bool failed = runner->Run(step.command, step.limit_ms).Failed();
     if (closed && closed()) {
       result.stopped = true;

@@ -35,13 +35,15 @@ struct Result {
   std::string report;     // what to show for the failure, as the console writes it
 };
 
-// Runs the steps in order through the runner until one fails. After each judged step that
-// passed, passed(index) is called. A failed step's report is the runner's FailureReport with
-// that step's capacity. After every step closed() is asked whether the pupil closed the tool
-// meanwhile (a step keeps its limit): the build then stops at once, with nothing to show.
+// Runs the steps in order through the runner until one fails. Before each step starts,
+// starting(index) is called; after each judged step that passed, passed(index). A failed step's
+// report is the runner's FailureReport with that step's capacity. After every step closed() is
+// asked whether the pupil closed the tool meanwhile (a step keeps its limit): the build then stops
+// at once, with nothing to show.
 Result RunSteps(StepRunner* runner, const std::vector<Step>& steps,
                 const std::function<void(size_t)>& passed = nullptr,
-                const std::function<bool()>& closed = nullptr);
+                const std::function<bool()>& closed = nullptr,
+                const std::function<void(size_t)>& starting = nullptr);
 
 }  // namespace build
 

@@ -27,6 +27,7 @@ TEST(BuildSteps, EndingsOfATable) {
     std::vector<build::Step> steps;
     bool built;
     size_t failed;
+    std::vector<size_t> started;
     std::vector<size_t> passed;
     std::vector<std::string> ran;  // the files the steps left
     std::string report;            // the start of the report
@@ -36,12 +37,14 @@ TEST(BuildSteps, EndingsOfATable) {
        true,
        build::Result::kNone,
        {0, 1},
+       {0, 1},
        {"one.o", "two.bin"},
        ""},
       {"a failed step stops the build and is reported",
        {Judged("err broken exit 1", "one.o"), Judged("touch two.bin", "two.bin")},
        false,
        0,
+       {0},
        {},
        {},
        "broken"},
@@ -49,6 +52,7 @@ TEST(BuildSteps, EndingsOfATable) {
        {Judged("print fine", "one.o"), Judged("touch two.bin", "two.bin")},
        false,
        0,
+       {0},
        {},
        {},
        "fine"},
@@ -56,6 +60,7 @@ TEST(BuildSteps, EndingsOfATable) {
        {Unjudged("err compile-error exit 1"), Judged("err link-error touch two.elf", "two.elf")},
        false,
        1,
+       {0, 1},
        {},
        {"two.elf"},
        "compile-errorlink-error"},
@@ -63,6 +68,7 @@ TEST(BuildSteps, EndingsOfATable) {
        {Unjudged("touch one.o"), Judged("touch two.elf", "two.elf")},
        true,
        build::Result::kNone,
+       {0, 1},
        {1},
        {"one.o", "two.elf"},
        ""},
@@ -70,6 +76,7 @@ TEST(BuildSteps, EndingsOfATable) {
        {Judged("print 0123456789 exit 2", "one.o", 5)},
        false,
        0,
+       {0},
        {},
        {},
        "0123"},
@@ -79,11 +86,13 @@ TEST(BuildSteps, EndingsOfATable) {
     ScratchFolder scratch;
     StepRunner runner;
     runner.Begin();
-    std::vector<size_t> passed;
-    const build::Result result =
-        build::RunSteps(&runner, c.steps, [&](size_t i) { passed.push_back(i); });
+    std::vector<size_t> started, passed;
+    const build::Result result = build::RunSteps(
+        &runner, c.steps, [&](size_t i) { passed.push_back(i); }, nullptr,
+        [&](size_t i) { started.push_back(i); });
     EXPECT_EQ(result.built, c.built);
     EXPECT_EQ(result.failed, c.failed);
+    EXPECT_EQ(started, c.started);
     EXPECT_EQ(passed, c.passed);
     for (const char* file : {"one.o", "two.bin", "two.elf"}) {
       const bool expected = std::find(c.ran.begin(), c.ran.end(), file) != c.ran.end();

@@ -1,4 +1,6 @@
-// Linux side of host.h: console lines on standard output and message boxes on the terminal.
+// Linux side of host.h: console lines on standard output, the terminal's title while a console
+// tool works, and message boxes on the terminal.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,7 +9,70 @@
 #include "platform/internal.h"
 #include "platform/run_log.h"
 
+namespace {
+
+// The work title: whether one stands (the old title is then on the terminal's title stack),
+// the close signal caught meanwhile, and the signal actions that were in place before.
+bool g_title_set = false;
+volatile std::sig_atomic_t g_close_signal = 0;
+constexpr int kCloseSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_old_actions[3];
+
+// The running step's child has a process group of its own, so the terminal's signal never
+// reaches it: the step runner ends it when it sees the flag.
+void OnCloseSignal(int signal) {
+  g_close_signal = signal;
+  process::g_interrupted = 1;
+}
+
+// A signal that was ignored when the tool started (nohup) stays ignored.
+void CatchCloseSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnCloseSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a wait in progress returns and looks at the flag
+  for (int i = 0; i < 3; ++i) {
+    sigaction(kCloseSignals[i], nullptr, &g_old_actions[i]);
+    if (g_old_actions[i].sa_handler != SIG_IGN) sigaction(kCloseSignals[i], &action, nullptr);
+  }
+}
+
+void ReleaseCloseSignals() {
+  for (int i = 0; i < 3; ++i) sigaction(kCloseSignals[i], &g_old_actions[i], nullptr);
+}
+
+// Terminal controls go straight after what the tool wrote before, in order.
+void WriteControl(const std::string& control) {
+  std::fputs(control.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
 namespace host {
+
+// Terminals have no portable way to read a title, so the old one is pushed onto xterm's title
+// stack (CSI 22;0 t) and popped at the end (CSI 23;0 t); terminals without the stack ignore both.
+void SetWorkTitle(const std::string& gbk) {
+  if (!isatty(STDOUT_FILENO)) return;
+  if (!g_title_set) {
+    CatchCloseSignals();
+    WriteControl("\033[22;0t");
+    g_title_set = true;
+  }
+  WriteControl("\033]0;" + GbkToUtf8(gbk) + "\007");
+}
+
+bool WorkInterrupted() { return process::g_interrupted != 0; }
+
+void RestoreTitle() {
+  if (!g_title_set) return;
+  WriteControl("\033[23;0t");
+  g_title_set = false;
+  ReleaseCloseSignals();
+  // The close asked for meanwhile ends the program now, as the signal would have ended it.
+  if (g_close_signal != 0) raise(g_close_signal);
+}
 
 void WriteConsoleLine(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);

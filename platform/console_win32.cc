@@ -1,9 +1,11 @@
-// Windows side of host.h: console lines and message boxes.
+// Windows side of host.h: console lines, the console's title while a console tool works, and
+// message boxes.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "platform/console_win32.h"
 #include "platform/host.h"
@@ -14,11 +16,38 @@
 namespace console_win32 {
 
 ConsoleCalls& Calls() {
-  static ConsoleCalls calls{GetConsoleMode, WriteConsoleW};
+  static ConsoleCalls calls{GetConsoleMode, WriteConsoleW, GetConsoleTitleW, SetConsoleTitleW,
+                            SetConsoleCtrlHandler};
   return calls;
 }
 
+namespace {
+
+// The title the console had before the first work title; set only while one stands.
+bool g_title_set = false;
+std::wstring g_old_title;
+
+}  // namespace
+
+BOOL WINAPI RestoreTitleOnBreak(DWORD event) {
+  if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) && g_title_set)
+    Calls().set_title(g_old_title.c_str());
+  return FALSE;
+}
+
 }  // namespace console_win32
+
+namespace {
+
+// Standard output is a real console (not a pipe or a file, which the host reads).
+bool OutputIsConsole() {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  return out != nullptr && out != INVALID_HANDLE_VALUE &&
+         console_win32::Calls().get_mode(out, &mode);
+}
+
+}  // namespace
 
 namespace host {
 
@@ -42,15 +71,41 @@ void PrintRawLine(const std::string& bytes) {
 // out as they are.
 void PrintFixedLine(const std::string& gbk) {
   runlog::Shown("console", GbkToUtf8(gbk));
+  if (!OutputIsConsole()) return WriteConsoleLine(gbk);
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD mode = 0;
-  if (out == nullptr || out == INVALID_HANDLE_VALUE || !console_win32::Calls().get_mode(out, &mode))
-    return WriteConsoleLine(gbk);
   std::fflush(stdout);
   const std::wstring line = WideFrom(gbk) + L"\r\n";
   DWORD written = 0;
   console_win32::Calls().write_wide(out, line.data(), static_cast<DWORD>(line.size()), &written,
                                     nullptr);
+}
+
+// The titles are GBK and go through the wide call, so that they read right whatever the
+// system's code page. A title that cannot be read is left alone: it could not be given back.
+void SetWorkTitle(const std::string& gbk) {
+  using console_win32::Calls;
+  using console_win32::g_old_title;
+  using console_win32::g_title_set;
+  if (!g_title_set) {
+    if (!OutputIsConsole()) return;
+    std::vector<wchar_t> old(32768);  // a console title is shorter than 64 KiB
+    const DWORD length = Calls().get_title(old.data(), static_cast<DWORD>(old.size()));
+    if (length == 0 || length >= old.size()) return;
+    g_old_title.assign(old.data(), length);
+    g_title_set = true;
+    Calls().set_ctrl_handler(console_win32::RestoreTitleOnBreak, TRUE);
+  }
+  Calls().set_title(WideFrom(gbk).c_str());
+}
+
+bool WorkInterrupted() { return false; }
+
+void RestoreTitle() {
+  using console_win32::Calls;
+  if (!console_win32::g_title_set) return;
+  Calls().set_ctrl_handler(console_win32::RestoreTitleOnBreak, FALSE);
+  Calls().set_title(console_win32::g_old_title.c_str());
+  console_win32::g_title_set = false;
 }
 
 void ShowMessageBox(const std::string& title, const std::string& text) {

@@ -1,5 +1,6 @@
-// The console calls of the Windows console text, as a table that the tests can replace: Wine
-// gives the tests pipes, never a console, so the console path is checked through a fake.
+// The console calls of the Windows console text and title, as a table that the tests can
+// replace: Wine gives the tests pipes, never a console, so the console path is checked through
+// a fake.
 #ifndef LUMO_PLATFORM_CONSOLE_WIN32_H_
 #define LUMO_PLATFORM_CONSOLE_WIN32_H_
 
@@ -10,10 +11,17 @@ namespace console_win32 {
 struct ConsoleCalls {
   BOOL(WINAPI* get_mode)(HANDLE, LPDWORD);
   BOOL(WINAPI* write_wide)(HANDLE, const VOID*, DWORD, LPDWORD, LPVOID);
+  DWORD(WINAPI* get_title)(LPWSTR, DWORD);
+  BOOL(WINAPI* set_title)(LPCWSTR);
+  BOOL(WINAPI* set_ctrl_handler)(PHANDLER_ROUTINE, BOOL);
 };
 
 // The calls in use: the system's unless a test has put others in place.
 ConsoleCalls& Calls();
+
+// Ctrl+C and Ctrl+Break while a work title stands: the old title comes back, then the system's
+// own handling ends the program as before (the handler returns FALSE).
+BOOL WINAPI RestoreTitleOnBreak(DWORD event);
 
 }  // namespace console_win32
 

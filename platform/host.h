@@ -116,6 +116,20 @@ void PrintRawLine(const std::string& bytes);
 // A fixed GBK text as the console shows it (PrintFixedLine is PrintRawLine of this).
 std::string ConsoleText(const std::string& gbk);
 
+// The title of the console window (Windows) or terminal (Linux) while a console tool works,
+// saying which step runs (GBK). Only when standard output is a real console or a terminal:
+// through a pipe or into a file nothing is written and nothing changes. The first
+// SetWorkTitle keeps the old title (Linux: on the terminal's title stack); RestoreTitle gives
+// it back, and does nothing when no title was set.
+//
+// Linux: while a work title stands, the terminal's interrupt (Ctrl+C), its hang-up (the window
+// closed) and a termination request end the running step's child at once and make
+// WorkInterrupted() true; RestoreTitle then ends the program as that signal ends a program, once
+// the old title is back. Windows: WorkInterrupted() is always false.
+void SetWorkTitle(const std::string& gbk);
+bool WorkInterrupted();
+void RestoreTitle();
+
 // A message box with an information icon and an OK button; returns when it is closed.
 // Title and text are GBK. When the environment variable LUMO_MSGBOX_LOG names a file, the
 // box is not shown: its title and text are appended to that file in UTF-8, one box per line
