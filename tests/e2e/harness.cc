@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,6 +60,48 @@ Outcome Run(const std::vector<std::string>& argv, const fs::path& folder,
   int status = 0;
   waitpid(pid, &status, 0);
   if (!outcome.timed_out && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  return outcome;
+}
+
+Outcome RunInTerminal(const std::vector<std::string>& argv, const fs::path& folder,
+                      std::chrono::milliseconds limit, const Environment& environment,
+                      const std::string& typed, const std::function<bool()>& typing_time) {
+  Outcome outcome;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid < 0) throw std::runtime_error("forkpty");
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool typed_yet = typed.empty();
+  char chunk[65536];
+  for (;;) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      outcome.timed_out = true;
+      break;
+    }
+    if (!typed_yet && (!typing_time || typing_time())) {
+      typed_yet = write(master, typed.data(), typed.size()) == static_cast<ssize_t>(typed.size());
+    }
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 20) <= 0) continue;
+    const ssize_t got = read(master, chunk, sizeof chunk);
+    if (got <= 0) break;  // EIO: every process of the terminal has closed it
+    outcome.output.append(chunk, static_cast<size_t>(got));
+  }
+  if (outcome.timed_out) kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  if (!outcome.timed_out && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   return outcome;
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct Outcome {
   int status = -1;         // exit status; -1 when killed or not started
   bool timed_out = false;  // killed at the limit, with every process it started
   std::string output;      // standard output and standard error together
+  int signal = 0;          // the signal that ended it, when one did (RunInTerminal)
 };
 
 // Variables added to the environment of a run, as NAME=value.
@@ -28,6 +30,15 @@ using Environment = std::vector<std::string>;
 Outcome Run(const std::vector<std::string>& argv, const std::filesystem::path& folder,
             std::chrono::milliseconds limit = std::chrono::seconds(60),
             const Environment& environment = {});
+
+// Runs argv[0] in folder as from a terminal window: a pseudo-terminal is its controlling
+// terminal and its standard input, output and error (so output has the terminal's CR LF line
+// ends). Once typing_time() says so (asked every 20 ms), typed goes into the terminal as keys
+// ("\x03" is Ctrl+C).
+Outcome RunInTerminal(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+                      std::chrono::milliseconds limit, const Environment& environment,
+                      const std::string& typed = "",
+                      const std::function<bool()>& typing_time = nullptr);
 
 // A program running beside the test (a board simulator), its standard output and error
 // into a file. Ended with its process group when the object goes.

@@ -74,6 +74,13 @@ Outcome ConsoleFolder::RunTool(const std::string& tool, const std::string& plan,
   return folder_.RunProgram(tool, args, std::chrono::seconds(60), RunEnvironment(plan, extra));
 }
 
+Outcome ConsoleFolder::RunToolInTerminal(const std::string& tool, const std::string& plan,
+                                         const Environment& extra, const std::string& typed,
+                                         const std::function<bool()>& typing_time) const {
+  return RunInTerminal({(path() / tool).string()}, path(), std::chrono::seconds(60),
+                       RunEnvironment(plan, extra), typed, typing_time);
+}
+
 Outcome ConsoleFolder::RunScript(const std::string& script, const std::string& plan,
                                  const Environment& extra) const {
   return Run({"sh", "-c", script}, path(), std::chrono::seconds(60), RunEnvironment(plan, extra));

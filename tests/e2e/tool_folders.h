@@ -4,6 +4,7 @@
 #define LUMO_TESTS_E2E_TOOL_FOLDERS_H_
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ class ConsoleFolder {
   // variables of extra come last and so win.
   Outcome RunTool(const std::string& tool, const std::string& plan = "",
                   const Environment& extra = {}, const std::vector<std::string>& args = {}) const;
+  // RunTool of a Linux tool from a terminal window (RunInTerminal): typed goes in once
+  // typing_time() says so.
+  Outcome RunToolInTerminal(const std::string& tool, const std::string& plan = "",
+                            const Environment& extra = {}, const std::string& typed = "",
+                            const std::function<bool()>& typing_time = nullptr) const;
   // Runs the shell script in the tool folder with the environment of RunTool (a script that
   // starts a Windows tool beside a helper program).
   Outcome RunScript(const std::string& script, const std::string& plan = "",
