@@ -1,7 +1,8 @@
-// The console tools' title while they work, on Linux from a terminal window: each step's title
+// The console tools' title while they work: on Linux from a terminal window, each step's title
 // through the terminal's title sequence, the old title pushed before the first and popped at
-// the end, on every ending. Through the host's pipe no control reaches the output: the console
-// tests compare the piped output byte for byte.
+// the end, on every ending; under Wine in a console window of its own, whose title is the
+// window's name on the display. Through the host's pipe no control reaches the output: the
+// console tests compare the piped output byte for byte.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -138,5 +139,39 @@ TEST(ConsoleTitleLinux, CtrlCDuringAStepGivesTheTitleBackAndEndsTheTool) {
       e2e::Run({"pgrep", "-f", (tools.path() / "lumo-asr").string()}, tools.path());
   EXPECT_EQ(left.status, 1) << "a step is left running: " << left.output;
 }
+
+// Windows: a console window of its own (cmd's start) with a title of its own; the tool's
+// titles are read from the display while the linker hangs, and the old one once the tool has
+// ended (the console stays a moment longer). The titles are Chinese whatever the system's code
+// page: this run's is 1252.
+class ConsoleTitle : public ::testing::TestWithParam<Platform> {};
+
+TEST_P(ConsoleTitle, AConsoleWindowShowsTheStepAndGetsItsTitleBack) {
+  ConsoleFolder tools(GetParam());
+  tools.folder().Write("ch32v103/main.cpp", e2e::kCh32.hello);
+  const Outcome run = tools.RunScript(
+      "wine start cmd /c 'title lumo-old-title& ch32hex.exe& ping -n 3 127.0.0.1 >nul' "
+      "</dev/null >/dev/null 2>&1; last=; seen=; "
+      "for i in $(seq 300); do "
+      "  t=$(for w in $(xdotool search --name 'lumo-old-title|ch32hex: ' 2>/dev/null); do "
+      "    xdotool getwindowname \"$w\"; done); "
+      "  [ -n \"$t\" ] && [ \"$t\" != \"$last\" ] && echo \"title $t\" && last=$t; "
+      "  case \"$seen|$t\" in *ch32hex:*'|lumo-old-title') break ;; esac; "
+      "  seen=\"$seen|$t\"; sleep 0.1; "
+      "done",
+      "link=hang", {"LC_ALL=C.UTF-8"});
+  ASSERT_FALSE(run.timed_out) << run.output;
+  const std::string titles = e2e::WithoutCarriageReturns(run.output);
+  const std::string linking = u8"title ch32hex: 链接中\n";
+  const std::string old = "title lumo-old-title\n";
+  EXPECT_EQ(titles.substr(0, old.size()), old) << titles;
+  EXPECT_NE(titles.find(linking), std::string::npos) << titles;
+  ASSERT_GT(titles.size(), old.size());
+  EXPECT_EQ(titles.substr(titles.size() - old.size()), old) << titles;
+  EXPECT_EQ(e2e::Steps(tools.Records()), (std::vector<std::string>{"compile", "link"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ConsoleTitle, ::testing::Values(Platform::kWindows),
+                         [](const auto& info) { return e2e::Name(info.param); });
 
 }  // namespace
