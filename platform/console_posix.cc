@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iterator>
 
 #include "platform/host.h"
 #include "platform/internal.h"
@@ -16,7 +17,7 @@ namespace {
 bool g_title_set = false;
 volatile std::sig_atomic_t g_close_signal = 0;
 constexpr int kCloseSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction g_old_actions[3];
+struct sigaction g_old_actions[std::size(kCloseSignals)];
 
 // The running step's child has a process group of its own, so the terminal's signal never
 // reaches it: the step runner ends it when it sees the flag.
@@ -31,14 +32,15 @@ void CatchCloseSignals() {
   action.sa_handler = OnCloseSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no restart: a wait in progress returns and looks at the flag
-  for (int i = 0; i < 3; ++i) {
+  for (size_t i = 0; i < std::size(kCloseSignals); ++i) {
     sigaction(kCloseSignals[i], nullptr, &g_old_actions[i]);
     if (g_old_actions[i].sa_handler != SIG_IGN) sigaction(kCloseSignals[i], &action, nullptr);
   }
 }
 
 void ReleaseCloseSignals() {
-  for (int i = 0; i < 3; ++i) sigaction(kCloseSignals[i], &g_old_actions[i], nullptr);
+  for (size_t i = 0; i < std::size(kCloseSignals); ++i)
+    sigaction(kCloseSignals[i], &g_old_actions[i], nullptr);
 }
 
 // Terminal controls go straight after what the tool wrote before, in order.

@@ -4,6 +4,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <vector>
 
@@ -23,8 +24,9 @@ ConsoleCalls& Calls() {
 
 namespace {
 
-// The title the console had before the first work title; set only while one stands.
-bool g_title_set = false;
+// The title the console had before the first work title; set only while one stands (the break
+// handler reads it on a thread of its own).
+std::atomic<bool> g_title_set{false};
 std::wstring g_old_title;
 
 }  // namespace
@@ -88,7 +90,9 @@ void SetWorkTitle(const std::string& gbk) {
   using console_win32::g_title_set;
   if (!g_title_set) {
     if (!OutputIsConsole()) return;
-    std::vector<wchar_t> old(32768);  // a console title is shorter than 64 KiB
+    // Windows 7 passes a console call's text through a buffer of less than 64 KiB: a larger
+    // request fails there.
+    std::vector<wchar_t> old(4096);
     const DWORD length = Calls().get_title(old.data(), static_cast<DWORD>(old.size()));
     if (length == 0 || length >= old.size()) return;
     g_old_title.assign(old.data(), length);
