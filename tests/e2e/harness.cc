@@ -96,7 +96,7 @@ Outcome RunInTerminal(const std::vector<std::string>& argv, const fs::path& fold
     if (got <= 0) break;  // EIO: every process of the terminal has closed it
     outcome.output.append(chunk, static_cast<size_t>(got));
   }
-  if (outcome.timed_out) kill(pid, SIGKILL);
+  if (outcome.timed_out) kill(-pid, SIGKILL);  // its session leads a group of its own
   int status = 0;
   waitpid(pid, &status, 0);
   close(master);
