@@ -10,6 +10,8 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 # The programs that go into the tool folders, by their build paths without the ending.
 PROGRAMS=(lumoprep/lumoprep console/ch32hex console/ch32drive console/ch57build stcprog/stcprog voiceprog/voiceprog)
 FONTS=(hzk.bin ziku3.bin HZK32)
+# The licence texts of the fonts the glyph data comes from, as the packages name them.
+FONT_LICENCES=(Noto-Sans-CJK-SC.txt WenQuanYi-Bitmap-Song.txt)
 
 # fill FOLDER BUILD ENDING: a fresh tool folder with the programs of that build and the
 # font files.
@@ -19,6 +21,36 @@ fill() {
   mkdir -p "$folder"
   for p in "${PROGRAMS[@]}"; do cp "$build/$p$ending" "$folder/"; done
   for f in "${FONTS[@]}"; do cp "$BUILD/fonts/$f" "$folder/"; done
+}
+
+# The licence text of a font that the glyph data comes from, out of its Debian package's
+# copyright file: what the file holds for the font itself, not for the packaging.
+font_licence() {
+  local package=$1 font=$2 use=$3
+  echo "$font: $use"
+  echo "From the Debian package $package $(dpkg-query -W -f='${Version}' "$package")," \
+    "/usr/share/doc/$package/copyright."
+  echo
+  awk -f "$ROOT/package/font-licence.awk" "/usr/share/doc/$package/copyright" \
+    "/usr/share/doc/$package/copyright"
+}
+
+# font_licences FOLDER: the files of FONT_LICENCES in FOLDER, as Unix text; the Windows
+# package converts them for Notepad.
+font_licences() {
+  local folder=$1
+  mkdir -p "$folder"
+  font_licence fonts-noto-cjk "Noto Sans CJK SC" \
+    "the glyphs of 24 px (ziku3.bin) and 32 px (HZK32) are rendered from this font." \
+    >"$folder/Noto-Sans-CJK-SC.txt"
+  {
+    font_licence xfonts-wqy "WenQuanYi Bitmap Song" \
+      "the glyphs of 11 px (hzk.bin), 12 and 16 px (ziku3.bin) are taken from this font."
+    echo
+    echo "The complete text of version 2 of the GNU General Public License follows."
+    echo
+    cat /usr/share/common-licenses/GPL-2
+  } >"$folder/WenQuanYi-Bitmap-Song.txt"
 }
 
 # Wine never touches the user's home: its HOME and prefix are folders of the build.
