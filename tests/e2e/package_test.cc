@@ -1,15 +1,19 @@
-// The Windows package as the host's installer gets it: the zip that scripts/build makes is
-// unpacked into a fresh folder, must hold the tool folder with its texts and licences and
-// nothing else, and its programs must run from there in a fresh Wine prefix and carry their
-// version block and icon.
+// The packages as the host's installer gets them: the Windows zips and the Linux tar.gz that
+// scripts/build makes are unpacked into a fresh folder and must hold the tool folder with its
+// texts and licences and nothing else. The Windows programs must run from there in a fresh
+// Wine prefix and carry their version block, icon and manifest; the Linux programs must run
+// from there, need no library beyond glibc's, and the tar.gz must come out the same when the
+// folder is packed again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -330,5 +334,283 @@ TEST_P(Package, ProgramsCarryTheManifest) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, Package, ::testing::Values(Platform::kWindows),
                          [](const auto& info) { return e2e::Name(info.param); });
+
+// The Linux package.
+
+const char* const kLinuxPrograms[] = {"stcprog",   "voiceprog", "ch32hex",
+                                      "ch32drive", "ch57build", "lumoprep"};
+
+fs::path Tarball() {
+  return e2e::DistFolder(Platform::kLinux).parent_path() / "lumoblock-tools-linux-x86_64.tar.gz";
+}
+
+// Every test starts from the tar.gz unpacked with tar into its own scratch folder.
+class LinuxPackage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef LUMO_SANITIZED
+    GTEST_SKIP() << "the sanitized build packs nothing";
+#endif
+    ASSERT_TRUE(fs::is_regular_file(Tarball())) << Tarball() << " is made by scripts/build";
+    const fs::path unpacked = scratch_.path() / "unpacked";
+    fs::create_directories(unpacked);
+    const Outcome untar =
+        e2e::Run({"tar", "-xzf", Tarball().string(), "-C", unpacked.string()}, scratch_.path());
+    ASSERT_EQ(untar.status, 0) << untar.output;
+    EXPECT_EQ(untar.output, "");
+    tools_ = unpacked / "lumoblock-tools";
+  }
+
+  std::string Read(const std::string& relative) const { return e2e::ReadBytes(tools_ / relative); }
+
+  e2e::Scratch scratch_{"lumo-package"};
+  fs::path tools_;
+};
+
+// The highest glibc symbol version in objdump -T output ("GLIBC_2.2.5" is {2, 2, 5}); empty
+// when there is none.
+std::vector<int> HighestGlibcVersion(const std::string& symbols) {
+  const std::string key = "GLIBC_";
+  std::vector<int> highest;
+  for (size_t at = symbols.find(key); at != std::string::npos; at = symbols.find(key, at + 1)) {
+    std::vector<int> version;
+    size_t i = at + key.size();
+    while (i < symbols.size() && std::isdigit(static_cast<unsigned char>(symbols[i]))) {
+      int number = 0;
+      for (; i < symbols.size() && std::isdigit(static_cast<unsigned char>(symbols[i])); ++i)
+        number = number * 10 + (symbols[i] - '0');
+      version.push_back(number);
+      if (i + 1 < symbols.size() && symbols[i] == '.' &&
+          std::isdigit(static_cast<unsigned char>(symbols[i + 1])))
+        ++i;
+    }
+    highest = std::max(highest, version);
+  }
+  return highest;
+}
+
+// The oldest glibc that has every symbol version the folder's programs ask for, as "2.35".
+std::string OldestGlibcFor(const fs::path& folder) {
+  std::vector<int> highest;
+  for (const char* name : kLinuxPrograms) {
+    const Outcome symbols = e2e::Run({"objdump", "-T", (folder / name).string()}, folder);
+    EXPECT_EQ(symbols.status, 0) << name << ": " << symbols.output;
+    highest = std::max(highest, HighestGlibcVersion(symbols.output));
+  }
+  std::string text;
+  for (int number : highest) text += (text.empty() ? "" : ".") + std::to_string(number);
+  return text;
+}
+
+// The shared libraries a program names in its dynamic section.
+std::set<std::string> NeededLibraries(const fs::path& program) {
+  const Outcome readelf = e2e::Run({"readelf", "-d", program.string()}, program.parent_path());
+  EXPECT_EQ(readelf.status, 0) << readelf.output;
+  const std::string key = "Shared library: [";
+  std::set<std::string> needed;
+  for (size_t at = readelf.output.find(key); at != std::string::npos;
+       at = readelf.output.find(key, at + 1)) {
+    const size_t start = at + key.size();
+    needed.insert(readelf.output.substr(start, readelf.output.find(']', start) - start));
+  }
+  return needed;
+}
+
+// The text with every run of blanks and line ends made one blank.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank)
+      line += c;
+    else if (!line.empty() && line.back() != ' ')
+      line += ' ';
+  }
+  return line;
+}
+
+TEST_F(LinuxPackage, HoldsTheToolFolderItsTextsAndLicences) {
+  std::set<std::string> expected = {"lumoblock-tools/",
+                                    "lumoblock-tools/README.txt",
+                                    "lumoblock-tools/LICENSE.txt",
+                                    "lumoblock-tools/licenses/",
+                                    "lumoblock-tools/licenses/WenQuanYi-Bitmap-Song.txt",
+                                    "lumoblock-tools/licenses/Noto-Sans-CJK-SC.txt"};
+  for (const char* name : kLinuxPrograms) expected.insert(std::string("lumoblock-tools/") + name);
+  for (const char* name : kFonts) expected.insert(std::string("lumoblock-tools/") + name);
+  std::set<std::string> unpacked;
+  const fs::path top = scratch_.path() / "unpacked";
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top))
+    unpacked.insert(fs::relative(entry.path(), top).generic_string() +
+                    (entry.is_directory() ? "/" : ""));
+  EXPECT_EQ(unpacked, expected);
+
+  // The programs and font files are those of the Linux tool folder, not older ones.
+  const fs::path dist = e2e::DistFolder(Platform::kLinux);
+  std::vector<std::string> copies(std::begin(kLinuxPrograms), std::end(kLinuxPrograms));
+  copies.insert(copies.end(), std::begin(kFonts), std::end(kFonts));
+  for (const std::string& name : copies) {
+    const std::string bytes = Read(name);
+    EXPECT_FALSE(bytes.empty()) << name;
+    EXPECT_TRUE(bytes == e2e::ReadBytes(dist / name)) << name << " differs from " << dist;
+  }
+
+  // Every text is Unix text: no byte order mark, no carriage return.
+  for (const char* name : {"README.txt", "LICENSE.txt", "licenses/WenQuanYi-Bitmap-Song.txt",
+                           "licenses/Noto-Sans-CJK-SC.txt"}) {
+    const std::string text = Read(name);
+    EXPECT_NE(text.compare(0, 3, "\xEF\xBB\xBF"), 0) << name << " starts with a byte order mark";
+    EXPECT_EQ(text.find('\r'), std::string::npos) << name << " has a carriage return";
+  }
+
+  // README.txt: the repository's text with the oldest glibc that the unpacked programs need.
+  const std::string glibc = OldestGlibcFor(tools_);
+  ASSERT_FALSE(glibc.empty()) << "the programs ask for no glibc symbol version";
+  std::string source = e2e::ReadBytes(fs::path(LUMO_SOURCE_DIR) / "package/README-linux.txt");
+  for (size_t at = source.find("@GLIBC@"); at != std::string::npos; at = source.find("@GLIBC@"))
+    source.replace(at, 7, glibc);
+  const std::string readme = Read("README.txt");
+  EXPECT_EQ(readme, source);
+  EXPECT_TRUE(Has(readme, "glibc " + glibc + u8" 或更新的版本")) << glibc;
+  EXPECT_TRUE(Has(readme, "glibc " + glibc + " or later")) << glibc;
+  // Both languages say how the host starts the tools, what the user must add to the folder,
+  // how a serial adapter becomes a port, and where the run log is.
+  for (const char* part : {u8"串口",
+                           "Serial ports",
+                           u8"当前文件夹",
+                           "current folder",
+                           u8"许可",
+                           "Licences",
+                           u8"运行记录",
+                           "The run log",
+                           "./stcprog COM3",
+                           "./voiceprog COM3",
+                           "LUMO_MSGBOX_LOG",
+                           "lumo/SDCC/bin",
+                           "ln -s /usr/bin/sdcc /usr/bin/makebin lumo/SDCC/bin/",
+                           "lumo-asr/RISCV-GCC/bin/",
+                           "riscv-none-embed-g++",
+                           "asr-mcu/",
+                           "ch57x/",
+                           "ln -s /dev/ttyUSB0 ports/COM3",
+                           "sudo usermod -aG dialout $USER",
+                           "sudo apt remove brltty",
+                           "lumoblock-tools-windows-x86.zip"})
+    EXPECT_TRUE(Has(readme, part)) << "README.txt does not mention " << part;
+  for (const char* name : kLinuxPrograms) EXPECT_TRUE(Has(readme, name)) << name;
+  EXPECT_TRUE(Has(OneLine(readme),
+                  "Each program appends its run to logs/<program>.log in the tool folder (or, "
+                  "when that folder cannot be written, to $XDG_STATE_HOME/lumoblock or "
+                  "~/.local/state/lumoblock); it keeps the last 20 runs. When something fails, "
+                  "send that file."));
+
+  // The licences as in the Windows package: ours from the repository, the fonts' with the
+  // texts of their own licences.
+  EXPECT_EQ(Read("LICENSE.txt"), e2e::ReadBytes(fs::path(LUMO_SOURCE_DIR) / "LICENSE"));
+  const std::string wqy = Read("licenses/WenQuanYi-Bitmap-Song.txt");
+  EXPECT_TRUE(Has(wqy, "WenQuanYi")) << wqy.substr(0, 400);
+  EXPECT_TRUE(Has(wqy, "font embedding exception")) << wqy.substr(0, 400);
+  EXPECT_TRUE(Has(wqy, "GNU GENERAL PUBLIC LICENSE\n                       Version 2, June 1991"))
+      << "the complete text of the GPL, version 2, is missing";
+  const std::string noto = Read("licenses/Noto-Sans-CJK-SC.txt");
+  EXPECT_TRUE(Has(noto, "Google")) << noto.substr(0, 400);
+  EXPECT_TRUE(Has(noto, "SIL OPEN FONT LICENSE Version 1.1")) << noto.substr(0, 400);
+  EXPECT_TRUE(Has(noto, "PERMISSION & CONDITIONS")) << noto.substr(0, 400);
+}
+
+// The C++ runtime is linked into the programs: they name no shared library beyond glibc's
+// own, so a system with an older libstdc++ (or none) starts them.
+TEST_F(LinuxPackage, ProgramsNeedNoLibraryBeyondGlibc) {
+  const std::set<std::string> glibc = {"libc.so.6",       "libm.so.6",  "ld-linux-x86-64.so.2",
+                                       "libpthread.so.0", "libdl.so.2", "librt.so.1"};
+  for (const char* name : kLinuxPrograms) {
+    SCOPED_TRACE(name);
+    const std::set<std::string> needed = NeededLibraries(tools_ / name);
+    EXPECT_EQ(needed.count("libc.so.6"), 1u) << "not linked with the shared C library";
+    for (const std::string& library : needed)
+      EXPECT_EQ(glibc.count(library), 1u) << "needs " << library;
+  }
+}
+
+// Each unpacked program starts from the unpacked folder, and lumoprep prepares a program with
+// the unpacked font files, giving the bytes of the tool folder's lumoprep.
+TEST_F(LinuxPackage, UnpackedProgramsRunAndLumoprepGivesTheToolFolderBytes) {
+  const e2e::ToolFolder dist(Platform::kLinux);
+  for (const char* name : kLinuxPrograms) {
+    SCOPED_TRACE(name);
+    const Outcome unpacked_run = e2e::Run({(tools_ / name).string(), "--version"}, tools_);
+    EXPECT_EQ(unpacked_run.status, 0) << unpacked_run.output;
+    EXPECT_EQ(unpacked_run.output, dist.RunProgram(name, {"--version"}).output);
+  }
+
+  const std::string user_program = u8"// 演示\n" + std::string(e2e::kStc8.hello);
+  e2e::WriteBytes(tools_ / "lumo/main.c", user_program);
+  const Outcome unpacked_run =
+      e2e::Run({(tools_ / "lumoprep").string(), "stc8", "lumo\\main.c"}, tools_);
+  const std::string unpacked_program = Read("lumo/main.c");
+  dist.Write("lumo/main.c", user_program);
+  const Outcome dist_run = dist.RunProgram("lumoprep", {"stc8", "lumo\\main.c"});
+  const std::string dist_program = dist.Read("lumo/main.c");
+
+  ASSERT_EQ(unpacked_run.status, 0) << unpacked_run.output;
+  ASSERT_EQ(dist_run.status, 0) << dist_run.output;
+  EXPECT_EQ(unpacked_run.output, dist_run.output);
+  EXPECT_TRUE(unpacked_program == dist_program)
+      << "outputs differ; sizes " << unpacked_program.size() << " and " << dist_program.size();
+  // The call is rewritten and its array holds the records of the unpacked ziku3.bin.
+  EXPECT_TRUE(Has(unpacked_program, "show_font16(2,hz16_C4E3BAC3);")) << unpacked_program;
+  const std::string ziku = Read("ziku3.bin");
+  ASSERT_EQ(ziku.size(), 3636302u);
+  const std::string array = e2e::GlyphArray(unpacked_program, e2e::kHelloArray);
+  ASSERT_EQ(array.size(), 64u) << unpacked_program;
+  EXPECT_NE(array.substr(0, 32), std::string(32, '\0'));
+  EXPECT_EQ(array.substr(0, 32), ziku.substr(1230046, 32));  // ni at 16 px
+}
+
+// Nothing of the machine, the user or the time of packing gets in: every entry is root's with
+// fixed modes and one fixed time, the gzip header holds no name and no time, and the tool
+// folder copied afresh (new file times) and packed again under another umask gives the same
+// bytes.
+TEST_F(LinuxPackage, PackingAgainGivesTheSameBytes) {
+  const std::set<std::string> programs(std::begin(kLinuxPrograms), std::end(kLinuxPrograms));
+  const Outcome listing =
+      e2e::Run({"tar", "-tvzf", Tarball().string(), "--numeric-owner", "--full-time"},
+               scratch_.path(), std::chrono::seconds(60), {"TZ=UTC"});
+  ASSERT_EQ(listing.status, 0) << listing.output;
+  std::istringstream lines(listing.output);
+  std::string line;
+  int entries = 0;
+  while (std::getline(lines, line)) {
+    SCOPED_TRACE(line);
+    std::istringstream fields(line);
+    std::string mode, owner, size, day, time, name;
+    fields >> mode >> owner >> size >> day >> time >> name;
+    ++entries;
+    EXPECT_EQ(owner, "0/0");
+    EXPECT_EQ(day + " " + time, "2026-01-01 00:00:00");
+    const std::string base = fs::path(name).filename().string();
+    const char* want = name.back() == '/'     ? "drwxr-xr-x"
+                       : programs.count(base) ? "-rwxr-xr-x"
+                                              : "-rw-r--r--";
+    EXPECT_EQ(mode, want);
+  }
+  EXPECT_EQ(entries, 15);
+
+  const std::string tarball = e2e::ReadBytes(Tarball());
+  ASSERT_GE(tarball.size(), 10u);
+  EXPECT_EQ(tarball.substr(0, 3), "\x1f\x8b\x08");
+  EXPECT_EQ(tarball[3] & 0x08, 0) << "the gzip header holds a file name";
+  EXPECT_EQ(tarball.substr(4, 4), std::string(4, '\0')) << "the gzip header holds a time";
+
+  const fs::path copy = scratch_.path() / "copy";
+  fs::copy(e2e::DistFolder(Platform::kLinux), copy, fs::copy_options::recursive);
+  const fs::path again = scratch_.path() / "again.tar.gz";
+  const Outcome pack = e2e::Run(
+      {"sh", "-c", "umask 077; exec \"$0\" \"$@\"",
+       (fs::path(LUMO_SOURCE_DIR) / "package/pack-linux").string(), copy.string(), again.string()},
+      scratch_.path(), std::chrono::seconds(120));
+  ASSERT_EQ(pack.status, 0) << pack.output;
+  EXPECT_TRUE(e2e::ReadBytes(again) == tarball) << "packing the same folder again differs";
+}
 
 }  // namespace
