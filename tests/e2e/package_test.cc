@@ -1,6 +1,6 @@
-// The packages as the host's installer gets them: the Windows zips and the Linux tar.gz that
-// scripts/build makes are unpacked into a fresh folder and must hold the tool folder with its
-// texts and licences and nothing else. The Windows programs must run from there in a fresh
+// The packages as the host's installer gets them: the x86-64 Windows zip and the Linux
+// tar.gz that scripts/build makes are unpacked into a fresh folder and must hold the tool
+// folder with its texts and licences and nothing else. The Windows programs must run from there in a fresh
 // Wine prefix and carry their version block, icon and manifest; the Linux programs must run
 // from there, need no library beyond glibc's, and the tar.gz must come out the same when the
 // folder is packed again.
@@ -594,7 +594,9 @@ TEST_F(LinuxPackage, PackingAgainGivesTheSameBytes) {
                                               : "-rw-r--r--";
     EXPECT_EQ(mode, want);
   }
-  EXPECT_EQ(entries, 15);
+  // The programs and font files, the top folder, README.txt, LICENSE.txt and licenses/ with
+  // its two texts: the loop saw every entry.
+  EXPECT_EQ(entries, int(std::size(kLinuxPrograms) + std::size(kFonts) + 6));
 
   const std::string tarball = e2e::ReadBytes(Tarball());
   ASSERT_GE(tarball.size(), 10u);
