@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <string>
 
 #include "platform/host.h"
 #include "platform/internal.h"
@@ -73,7 +74,13 @@ void RestoreTitle() {
   g_title_set = false;
   ReleaseCloseSignals();
   // The close asked for meanwhile ends the program now, as the signal would have ended it.
-  if (g_close_signal != 0) raise(g_close_signal);
+  if (g_close_signal != 0) {
+    runlog::Note("ended by signal " + std::to_string(g_close_signal) +
+                 " (the terminal was closed "
+                 "or interrupted)");
+    runlog::Flush();
+    raise(g_close_signal);
+  }
 }
 
 void WriteConsoleLine(const std::string& bytes) {

@@ -135,6 +135,11 @@ TEST(ConsoleTitleLinux, CtrlCDuringAStepGivesTheTitleBackAndEndsTheTool) {
             (std::vector<std::string>{kPush, Title(u8"ch32hex: 编译中"), kPop}));
   EXPECT_EQ(Text(run.output), "^C");  // the terminal's echo; the tool shows nothing
   EXPECT_EQ(e2e::Steps(tools.Records()), std::vector<std::string>{"compile"});
+  // The run log tells the teacher how the run ended.
+  EXPECT_NE(
+      tools.folder().Read("logs/ch32hex.log").find("ended by signal " + std::to_string(SIGINT)),
+      std::string::npos)
+      << tools.folder().Read("logs/ch32hex.log");
   const Outcome left =
       e2e::Run({"pgrep", "-f", (tools.path() / "lumo-asr").string()}, tools.path());
   EXPECT_EQ(left.status, 1) << "a step is left running: " << left.output;
