@@ -25,6 +25,13 @@ inline constexpr char kPortNotFound[] = "COM%d 没有发现，或被其它设备
 inline constexpr char kPortNotAllowed[] =
     "COM%d（%s）不允许当前用户打开：请把用户加入 %s 组，然后重新登录";
 
+// The port help after a port message: the serial ports of this PC, one a line after the
+// heading, or that it has none; and, when one USB adapter is all there is, that the board is
+// probably on it (%s its port).
+inline constexpr char kPortsHeading[] = "这台电脑的串口：";
+inline constexpr char kNoPortsFound[] = "没有找到任何串口";
+inline constexpr char kOnlyUsbPort[] = "只有一个 USB 串口：%s，板子可能在这个端口上";
+
 // The prepared program could not be written back (read-only, held by another program, disk
 // full): building the file as it stands would put the wrong text on the board, so nothing is
 // built. %s is the user program's path relative to the tool folder.

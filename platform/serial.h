@@ -22,11 +22,30 @@ struct PortRefusal {
   std::string group;   // the group whose members may open it
 };
 
+// A serial port this PC has, as the system lists it.
+struct SerialPortInfo {
+  std::string name;         // "COM4"; on Linux a device that no ports/ link names: its path
+  std::string description;  // the system's name for it, GBK; empty when it gives none
+  bool usb = false;         // a USB serial adapter
+};
+
+// The serial ports this PC has, in no particular order.
+// Windows: the devices with the COM-port interface (their PortName, friendly name and whether
+// USB or an adapter maker's bus enumerates them), and the ports of
+// HKLM\HARDWARE\DEVICEMAP\SERIALCOMM that those leave out. Linux: the ports/COM<n> links of
+// the tool folder that lead to a device, then the USB serial devices (/dev/ttyUSB*,
+// /dev/ttyACM* and those of /dev/serial/by-id, described by their by-id name) that no link
+// names. LUMO_DEV may name another folder to stand in for /dev (tests).
+std::vector<SerialPortInfo> ListSerialPorts();
+
 class SerialLine {
  public:
   virtual ~SerialLine() = default;
   // Why the last Open failed, where the system says more (the default: nothing more).
   virtual PortRefusal Refusal() const { return PortRefusal(); }
+  // The serial ports this PC has, for a message about this one; a fake line lists none
+  // unless it says otherwise.
+  virtual std::vector<SerialPortInfo> PortsOfThisPc() const { return {}; }
   virtual bool Open(int port, int baud, char parity, int data_bits, int stop_bits) = 0;
   virtual bool SetReadTimeout(unsigned constant_ms) = 0;
   virtual void Reconfigure(int baud, char parity, int data_bits, int stop_bits) = 0;
@@ -64,6 +83,7 @@ class CComPort : public SerialLine {
   void Close() override;
   bool IsOpen() const;
   PortRefusal Refusal() const override { return refusal_; }
+  std::vector<SerialPortInfo> PortsOfThisPc() const override { return ListSerialPorts(); }
 
   // The names of the configuration calls that failed, oldest first; nothing a pupil sees.
   const std::vector<std::string>& reported_errors() const { return reported_errors_; }

@@ -13,9 +13,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <map>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -213,3 +218,84 @@ void CComPort::Close() {
 }
 
 bool CComPort::IsOpen() const { return handle_ != -1; }
+
+namespace {
+
+// The names in a folder, sorted; none when it cannot be read.
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The file the path leads to, links followed; empty when it leads nowhere.
+std::string Resolved(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) ? resolved : std::string();
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+// "COM" and one to four digits: a name that a port number can reach.
+bool IsPortLinkName(const std::string& name) {
+  if (!StartsWith(name, "COM") || name.size() < 4 || name.size() > 7) return false;
+  return std::all_of(name.begin() + 3, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::vector<SerialPortInfo> ListSerialPorts() {
+  const char* root_variable = std::getenv("LUMO_DEV");
+  const std::string root = root_variable && *root_variable ? root_variable : "/dev";
+
+  // The USB serial devices, by the file they are, with the by-id name of each where it has one.
+  std::map<std::string, std::string> usb;  // resolved device -> its /dev name
+  std::map<std::string, std::string> by_id;
+  for (const std::string& name : FolderNames(root)) {
+    if (!StartsWith(name, "ttyUSB") && !StartsWith(name, "ttyACM")) continue;
+    const std::string device = Resolved(root + "/" + name);
+    if (!device.empty()) usb.emplace(device, "/dev/" + name);
+  }
+  const std::string inside_root = Resolved(root) + "/";
+  for (const std::string& name : FolderNames(root + "/serial/by-id")) {
+    const std::string device = Resolved(root + "/serial/by-id/" + name);
+    if (device.empty()) continue;
+    by_id.emplace(device, name);
+    // A device that a vendor's driver names otherwise (ttyCH341USB0) is known by its by-id link.
+    if (StartsWith(name, "usb-") && !usb.count(device)) {
+      const bool inside = StartsWith(device, inside_root.c_str());
+      usb.emplace(device, inside ? "/dev/" + device.substr(inside_root.size()) : device);
+    }
+  }
+
+  std::vector<SerialPortInfo> ports;
+  std::set<std::string> named;  // devices that a ports/ link names
+  const std::string links = host::ToolFolder() + "ports";
+  for (const std::string& name : FolderNames(links)) {
+    if (!IsPortLinkName(name)) continue;
+    const std::string path = links + "/" + name;
+    const std::string device = Resolved(path);
+    if (device.empty()) continue;  // a link that leads nowhere: that port is missing
+    char target[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+    const std::string shown = n > 0 ? std::string(target, static_cast<size_t>(n)) : device;
+    ports.push_back({name, host::Utf8ToGbk(shown), usb.count(device) > 0});
+    named.insert(device);
+  }
+  for (const auto& [device, dev_name] : usb) {
+    if (named.count(device)) continue;
+    const auto id = by_id.find(device);
+    ports.push_back(
+        {dev_name, id == by_id.end() ? std::string() : host::Utf8ToGbk(id->second), true});
+  }
+  return ports;
+}

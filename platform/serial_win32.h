@@ -5,6 +5,8 @@
 #define LUMO_PLATFORM_SERIAL_WIN32_H_
 
 #include <windows.h>
+// setupapi.h after windows.h, which it needs.
+#include <setupapi.h>
 
 namespace serial_win32 {
 
@@ -23,6 +25,28 @@ struct CommCalls {
 
 // The calls in use: the system's unless a test has put others in place.
 CommCalls& Calls();
+
+// The device and registry calls of the port list, as a table for the same reason: Wine lists
+// no device with the COM-port interface (only the ports of SERIALCOMM, without names), so
+// what the list makes of a real PC's adapters is checked through a fake.
+struct PortListCalls {
+  HDEVINFO(WINAPI* get_class_devs)(const GUID*, PCWSTR, HWND, DWORD);
+  BOOL(WINAPI* enum_device_info)(HDEVINFO, DWORD, PSP_DEVINFO_DATA);
+  BOOL(WINAPI* get_device_property)
+  (HDEVINFO, PSP_DEVINFO_DATA, DWORD, PDWORD, PBYTE, DWORD, PDWORD);
+  HKEY(WINAPI* open_device_key)(HDEVINFO, PSP_DEVINFO_DATA, DWORD, DWORD, DWORD, REGSAM);
+  BOOL(WINAPI* destroy_device_list)(HDEVINFO);
+  LONG(WINAPI* open_key)(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY);
+  LONG(WINAPI* query_value)(HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
+  LONG(WINAPI* enum_value)(HKEY, DWORD, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
+  LONG(WINAPI* close_key)(HKEY);
+};
+
+// The COM-port device interface class (GUID_DEVINTERFACE_COMPORT).
+inline constexpr GUID kComPortInterface = {
+    0x86E0D1E0, 0x8089, 0x11D0, {0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30, 0x1F, 0x73}};
+
+PortListCalls& ListCalls();
 
 }  // namespace serial_win32
 

@@ -17,4 +17,16 @@ inline std::wstring WideFrom(const std::string& text, unsigned code_page = 936) 
   return wide;
 }
 
+// Text from the wide API in the code page (GBK by default); a character it lacks becomes '?'.
+inline std::string NarrowFrom(const std::wstring& wide, unsigned code_page = 936) {
+  if (wide.empty()) return std::string();
+  const int n = WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()),
+                                    nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::string text(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), &text[0], n,
+                      nullptr, nullptr);
+  return text;
+}
+
 #endif  // LUMO_PLATFORM_WIN32_TEXT_H_

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/port_help.h"
 #include "core/port_text.h"
 #include "platform/host.h"
 #include "platform/run_log.h"
@@ -100,11 +101,15 @@ void StcDownload::Run(int port, ImageFile image) {
   } release{window_};
   image_ = std::move(image);
   length_ = image_.length();
+  port_ = port;
   if (!line_->Open(port, 2400, 'E', 8, 1)) {
     const PortRefusal refusal = line_->Refusal();
     Record("COM" + std::to_string(port) + " could not be opened" +
            (refusal.device.empty() ? std::string() : " (" + refusal.device + ")"));
-    window_->ShowMessage(PortNotOpenedText(port, refusal.device, refusal.group));
+    const std::string text = PortNotOpenedText(port, refusal.device, refusal.group);
+    // A port refused to this user is there: the text says what to do, and no list helps.
+    window_->ShowMessage(refusal.device.empty() ? WithPortHelp(text, port, line_->PortsOfThisPc())
+                                                : text);
     window_->Quit();
     return;
   }
@@ -181,7 +186,7 @@ bool StcDownload::SyncPass() {
     Record("no answer to " + std::to_string(kMaxTries) + " tries; the image is deleted");
     tries_ = 0;
     CloseImage();
-    window_->ShowMessage(kNoBoard);
+    window_->ShowMessage(WithPortHelp(kNoBoard, port_, line_->PortsOfThisPc()));
     window_->SetStatus(kDownloadAgain);
     return false;
   }

@@ -98,6 +98,7 @@ class StcDownload {
   SerialLine* line_;
   DownloadWindow* window_;
   DownloadState state_ = DownloadState::kSync;
+  int port_ = 0;
   int tries_ = 0;
   long written_ = 0;
   long length_ = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/info_request.h"
+#include "core/port_help.h"
 #include "core/port_text.h"
 #include "core/prepare.h"
 #include "core/step_runner.h"
@@ -117,7 +118,10 @@ class VoiceProgDlg : public CProgressDlg {
     }
     if (!port_check_.Open(port_, kCheckBaud, 'E', 8, 1)) {
       const PortRefusal refusal = port_check_.Refusal();
-      ShowMessage(PortNotOpenedText(port_, refusal.device, refusal.group));
+      const std::string text = PortNotOpenedText(port_, refusal.device, refusal.group);
+      // A port refused to this user is there: the text says what to do, and no list helps.
+      ShowMessage(refusal.device.empty() ? WithPortHelp(text, port_, port_check_.PortsOfThisPc())
+                                         : text);
       Quit();
       return;
     }
