@@ -1,6 +1,7 @@
 // The serial port on Linux over a pseudo-terminal: the ports/COM<n> link, exclusive opens,
 // the read time-outs, the purge after a write. What a pty cannot show (RTS and DTR, parity)
-// is left to the real line.
+// is left to the real line. The port list with pty links in ports/ and a folder standing in
+// for /dev with a by-id folder of its own.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -8,16 +9,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/internal.h"
 #include "platform/serial.h"
+#include "tests/support/test_util.h"
 
 namespace fs = std::filesystem;
 
@@ -192,6 +196,62 @@ TEST(ComPort, WriteDropsWhatCameBeforeAndKeepsTheAnswer) {
   pty.Send("k");
   port.Read(buffer, 1);
   EXPECT_EQ(buffer[0], 'k');
+}
+
+// LUMO_DEV names the folder while the object lives.
+struct DevRoot {
+  explicit DevRoot(const fs::path& folder) { setenv("LUMO_DEV", folder.c_str(), 1); }
+  ~DevRoot() { unsetenv("LUMO_DEV"); }
+};
+
+// The list as "name|description|usb" lines, sorted.
+std::vector<std::string> Listed() {
+  std::vector<std::string> lines;
+  for (const SerialPortInfo& port : ListSerialPorts())
+    lines.push_back(port.name + "|" + port.description + "|" + (port.usb ? "usb" : "-"));
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// The ports/ links that lead to a device, under their COM names with their targets; then the
+// USB serial devices that no link names, by their /dev path and by-id name. A link to a USB
+// device makes its port a USB adapter; a link that leads nowhere, or a name no port number
+// reaches, is no port.
+TEST(PortList, LinksThenTheUsbDevices) {
+  ScratchFolder scratch;
+  const fs::path dev = scratch.path() / "dev";
+  fs::create_directories(dev);
+  for (const char* device : {"ttyUSB0", "ttyUSB1", "ttyACM0", "ttyCH341USB0", "ttyS0", "tty1"})
+    WriteFile(dev / device, "");
+  fs::create_directories(dev / "serial/by-id");
+  fs::create_symlink("../../ttyUSB0", dev / "serial/by-id/usb-1a86_USB_Serial-if00-port0");
+  fs::create_symlink("../../ttyCH341USB0", dev / "serial/by-id/usb-WCH_CH341-if00");
+  fs::create_symlink("../../gone", dev / "serial/by-id/usb-unplugged-if00");
+  DevRoot root(dev);
+
+  PtyPort pty(5);
+  const std::string ports = host::ToolFolder() + "ports/";
+  const std::string usb1 = (dev / "ttyUSB1").string();
+  for (const char* name : {"COM4", "COM7", "COM12345", "notes"}) fs::remove(ports + name);
+  fs::create_symlink(usb1, ports + "COM4");
+  fs::create_symlink("/nonexistent/tty", ports + "COM7");
+  fs::create_symlink(usb1, ports + "COM12345");
+  fs::create_symlink(usb1, ports + "notes");
+  const std::string pts = fs::read_symlink(pty.link()).string();
+  EXPECT_EQ(Listed(), (std::vector<std::string>{
+                          "/dev/ttyACM0||usb",
+                          "/dev/ttyCH341USB0|usb-WCH_CH341-if00|usb",
+                          "/dev/ttyUSB0|usb-1a86_USB_Serial-if00-port0|usb",
+                          "COM4|" + usb1 + "|usb",
+                          "COM5|" + pts + "|-",
+                      }));
+  for (const char* name : {"COM4", "COM7", "COM12345", "notes"}) fs::remove(ports + name);
+}
+
+TEST(PortList, NoneWithoutDevicesOrLinks) {
+  ScratchFolder scratch;
+  DevRoot root(scratch.path() / "no-dev");
+  EXPECT_TRUE(ListSerialPorts().empty());
 }
 
 }  // namespace

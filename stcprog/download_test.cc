@@ -55,10 +55,13 @@ class ScriptedLine : public SerialLine {
   std::map<int, int> zero_first;  // command -> how many 0x00 answers before the real one
   int silent_after_blocks = -1;   // blocks answered before the chip falls silent
   bool open_fails = false;
+  // The serial ports of this PC, for the messages about the port.
+  std::vector<SerialPortInfo> ports;
 
   std::vector<Bytes> writes;
   std::vector<long> write_times;
-  std::vector<std::string> calls;  // modem lines, time-outs, reconfigure, open, close
+  // modem lines, time-outs, reconfigure, open, close, the port list
+  mutable std::vector<std::string> calls;
   int sync_bytes = 0;
   int blocks = 0;
   bool open = false;
@@ -101,6 +104,10 @@ class ScriptedLine : public SerialLine {
   void Close() override {
     calls.push_back("close");
     open = false;
+  }
+  std::vector<SerialPortInfo> PortsOfThisPc() const override {
+    calls.push_back("ports");
+    return ports;
   }
 
   std::vector<std::string> Modem() const {
@@ -329,12 +336,19 @@ TEST(Download, LateChipFindsTheLinesCleared) {
   EXPECT_EQ(run.engine.state(), DownloadState::kDone);
 }
 
+// No board: after the last try the message, then the PC's ports, listed only then; the board
+// on the one USB adapter of another port is named.
 TEST(Download, NoBoardAfterEightyTries) {
   Session run;
   run.line.answer_after = 1000;
+  run.line.ports = {{"COM4", "USB-SERIAL CH340 (COM4)", true}, {"COM3", "通信端口 (COM3)", false}};
   run.Start(10);
   EXPECT_EQ(run.line.sync_bytes, 81);
-  EXPECT_EQ(run.window.messages, (std::vector<std::string>{kNoBoard}));
+  EXPECT_EQ(run.window.messages,
+            (std::vector<std::string>{"选择端口上没有相应板子或选择错误\n这台电脑的串口：\n"
+                                      "COM3  通信端口 (COM3)\nCOM4  USB-SERIAL CH340 (COM4)\n"
+                                      "只有一个 USB 串口：COM4，板子可能在这个端口上"}));
+  EXPECT_EQ(run.line.calls.back(), "ports");
   EXPECT_EQ(run.window.statuses.back(), kDownloadAgain);
   EXPECT_FALSE(std::filesystem::exists("main.bin"));  // the image is deleted
   EXPECT_FALSE(run.engine.image_open());
@@ -343,6 +357,7 @@ TEST(Download, NoBoardAfterEightyTries) {
   EXPECT_GE(run.clock.now, 80 * 100);  // a silent try lasts the 1-byte read time-out
 }
 
+// A missing port: the message byte for byte, then the ports of the PC (here none).
 TEST(Download, MissingPort) {
   Session run;
   run.line.open_fails = true;
@@ -350,7 +365,8 @@ TEST(Download, MissingPort) {
   EXPECT_TRUE(run.line.writes.empty());
   EXPECT_EQ(run.window.messages, (std::vector<std::string>{
                                      "COM3 \xC3\xBB\xD3\xD0\xB7\xA2\xCF\xD6\xA3\xAC\xBB\xF2\xB1\xBB"
-                                     "\xC6\xE4\xCB\xFC\xC9\xE8\xB1\xB8\xD5\xBC\xD3\xC3"}));
+                                     "\xC6\xE4\xCB\xFC\xC9\xE8\xB1\xB8\xD5\xBC\xD3\xC3"
+                                     "\n没有找到任何串口"}));
   EXPECT_TRUE(std::filesystem::exists("main.bin"));
   EXPECT_EQ(run.window.quits, 1);
 }

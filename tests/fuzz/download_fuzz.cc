@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "core/port_help.h"
 #include "fuzz_util.h"
 #include "stcprog/download.h"
 #include "stcprog/stc_texts.h"
@@ -581,7 +582,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (no_port) {
     char text[128];
     std::snprintf(text, sizeof text, kPortNotFound, port);
-    FUZZ_CHECK(events.size() == 3 && events[1].kind == Kind::kMessage && events[1].text == text,
+    // The line lists no port of the PC: the message is followed by the help that says so.
+    FUZZ_CHECK(events.size() == 3 && events[1].kind == Kind::kMessage &&
+                   events[1].text == WithPortHelp(text, port, {}),
                "the missing port's ending made %zu calls", events.size());
     FUZZ_CHECK(image_open && image_exists, "the image was closed or removed for a missing port");
     FUZZ_CHECK(quits == 1, "%d quits", quits);
@@ -616,7 +619,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case DownloadState::kSync:
       FUZZ_CHECK(!announced && phase == Phase::kSyncing && syncs == 81,
                  "no board after %d sync bytes", syncs);
-      FUZZ_CHECK(messages.size() == 1 && messages[0] == kNoBoard, "the no-board messages");
+      FUZZ_CHECK(messages.size() == 1 && messages[0] == WithPortHelp(kNoBoard, port, {}),
+                 "the no-board messages");
       FUZZ_CHECK(last_status == kDownloadAgain, "no board with another last status");
       FUZZ_CHECK(!closed && line.open, "no board: the line was closed");
       FUZZ_CHECK(!image_open && !image_exists, "no board: the image was kept");
