@@ -2,7 +2,9 @@
 // points to, else /dev/ttyS<n-1>. The device is opened exclusively (an advisory lock and
 // TIOCEXCL), so that a port another program holds fails to open, as on Windows. Reads follow
 // the Windows time-outs: they return when the bytes asked for have arrived, 50 ms after the
-// last byte, or 50 ms per byte asked plus a constant after they began.
+// last byte, or 50 ms per byte asked plus a constant after they began. The PC's serial ports,
+// for the port help, are the tool folder's ports/ links and the USB serial devices of /dev.
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <limits.h>
@@ -12,8 +14,6 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <dirent.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,6 @@
 // Windows side of the serial port: the communications API on "\\.\COM<n>", opened without
-// sharing, synchronous.
+// sharing, synchronous. The PC's serial ports, for the port help, come from the devices with
+// the COM-port interface (SetupAPI) and the SERIALCOMM key of the registry.
 #include <windows.h>
 // setupapi.h after windows.h, which it needs.
 #include <setupapi.h>

@@ -34,6 +34,7 @@ class DownloadRun : public ::testing::TestWithParam<Platform> {
     options.insert(options.begin(), {"--timeout-s", "20"});
     SimulatedBoard sim(tools_, options);
     EXPECT_TRUE(sim.ready()) << sim.Output();
+    port_help_ = tools_.PortHelp();  // the board's port among them, while it is there
     const Outcome run = tools_.Run(plan);
     *sim_status = sim.Wait(std::chrono::seconds(25));
     *sim_output = sim.Output();
@@ -41,6 +42,7 @@ class DownloadRun : public ::testing::TestWithParam<Platform> {
   }
 
   StcFolder tools_;
+  std::string port_help_;
 };
 
 // The good download is a case of the release table (release_window_test.cc), with the
@@ -50,37 +52,44 @@ TEST_P(DownloadRun, EveryEnding) {
   const struct {
     std::vector<std::string> options;
     std::string box;
+    bool ports_listed;  // the box goes on with the PC's ports
     bool image_kept;
     bool linux_only;     // the slow endings run once, on Linux; both platforms share the engine
     std::string logged;  // what the run's block of the run log says of the ending
   } cases[] = {
       {{"--silent-at", "erase"},
        u8"下载超时，请重新下载！",
+       false,
        true,
        false,
        "download: the watchdog fired while erasing, after 0 blocks"},
       {{"--silent-at", "block:3"},
        u8"下载超时，请重新下载！",
+       false,
        true,
        true,
        "download: the watchdog fired while writing blocks"},
       {{"--silent-at", "baud-switch"},
        u8"下载超时，请重新下载！",
+       false,
        true,
        true,
        "download: the watchdog fired while switching the rate"},
       {{"--silent-at", "options"},
        u8"下载超时，请重新下载！",
+       false,
        true,
        true,
        "download: the watchdog fired while writing the options, after 24 blocks"},
       {{"--zero-at", "block:1", "--split-replies", "--garbage-before-status"},
        "",
+       false,
        true,
        false,
        "download: written: 24 blocks of 128 bytes and the options"},
       {{"--answer-after", "1000"},
        u8"选择端口上没有相应板子或选择错误",
+       true,
        false,
        true,
        "download: no answer to 80 tries; the image is deleted"},
@@ -94,7 +103,7 @@ TEST_P(DownloadRun, EveryEnding) {
     const Outcome run = Download(c.options, "convert=ok:3000", &sim, &sim_output);
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(run.timed_out);
-    EXPECT_EQ(tools_.Boxes(), c.box.empty() ? "" : Box(c.box));
+    EXPECT_EQ(tools_.Boxes(), c.box.empty() ? "" : Box(c.box + (c.ports_listed ? port_help_ : "")));
     EXPECT_EQ(fs::exists(tools_.path() / "lumo/main.bin"), c.image_kept);
     EXPECT_EQ(sim_output.find("bad frame"), std::string::npos) << sim_output;
     // The runs share the tool folder and so its log: this run's block is the last one.
@@ -144,7 +153,7 @@ TEST(DownloadLinux, BusyPort) {
   const int other = open((tools.path() / "ports/COM3").c_str(), O_RDWR | O_NOCTTY);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
   tools.Run("convert=ok:300");
-  EXPECT_EQ(tools.Boxes(), Box(u8"COM3 没有发现，或被其它设备占用"));
+  EXPECT_EQ(tools.Boxes(), Box(u8"COM3 没有发现，或被其它设备占用" + tools.PortHelp()));
   close(other);
 }
 

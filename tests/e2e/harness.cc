@@ -123,6 +123,9 @@ fs::path DistFolder(Platform platform) {
 Background::Background(const std::vector<std::string>& argv, const fs::path& folder,
                        const fs::path& output)
     : output_(output) {
+  // Emptied before the start, not by the child: a wait for the program's output must never
+  // find what an earlier program wrote to the same file.
+  WriteBytes(output, "");
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {

@@ -186,8 +186,9 @@ std::vector<std::string> RunningIn(const fs::path& folder) {
 }
 
 void ExpectBox(const ConsoleFolder& tools, const std::string& title, const std::string& text) {
+  const std::string shown = FillHole(text, "{ports}", tools.PortHelp());
   EXPECT_EQ(tools.Boxes(),
-            text.empty() ? std::string() : BoxLine(title, RecorderText(tools.platform(), text)));
+            text.empty() ? std::string() : BoxLine(title, RecorderText(tools.platform(), shown)));
 }
 
 void ExpectConsole(const ConsoleFolder& tools, const Ran& ran, const std::string& utf8) {

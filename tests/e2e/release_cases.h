@@ -37,7 +37,8 @@ inline constexpr char kRiscvCompileErrorLine[] =
     "riscv-none-embed-g++: error: planned failure of the compile step\n";
 inline constexpr char kNoRiscvCompiler[] =
     u8"无法启动程序 riscv-none-embed-g++：找不到该程序或它无法运行。";
-inline constexpr char kPortNotThere[] = u8"COM3 没有发现，或被其它设备占用";
+// {ports}: the PC's ports that the tool lists after the message (ConsoleFolder::PortHelp).
+inline constexpr char kPortNotThere[] = u8"COM3 没有发现，或被其它设备占用{ports}";
 
 // What every case says, whatever its tool.
 struct CaseBase {
@@ -103,6 +104,7 @@ struct Job {
 };
 
 // The one message box of a run with the title and the text; none when the text is empty.
+// {ports} in the text stands for the port help of the tool folder.
 void ExpectBox(const ConsoleFolder& tools, const std::string& title, const std::string& text);
 // The console text of the run, exactly.
 void ExpectConsole(const ConsoleFolder& tools, const Ran& ran, const std::string& utf8);

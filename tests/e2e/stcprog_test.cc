@@ -32,7 +32,7 @@ TEST_P(Stcprog, BuildsThenLooksForThePort) {
   EXPECT_EQ(records[0].command, tools.Expected(e2e::ToolLine("stcprog", "compile")));
   EXPECT_EQ(records[1].command, tools.Expected(e2e::ToolLine("stcprog", "convert")));
   for (const Record& r : records) EXPECT_EQ(r.folder + tools.ToolView().back(), tools.ToolView());
-  EXPECT_EQ(tools.Boxes(), Box(u8"COM3 没有发现，或被其它设备占用"));
+  EXPECT_EQ(tools.Boxes(), Box(u8"COM3 没有发现，或被其它设备占用" + tools.PortHelp()));
   // The program was prepared for the board: GBK, the array inserted.
   const std::string prepared = tools.folder().Read("lumo/main.c");
   EXPECT_EQ(prepared.rfind("#define _STC8\n", 0), 0u);
@@ -112,8 +112,45 @@ TEST_P(Stcprog, PortFromTheArguments) {
     StcFolder tools(GetParam(), c.folder);
     tools.folder().Write("lumo/main.c", e2e::kStc8.hello);
     tools.Run("", c.args);
-    EXPECT_EQ(tools.Boxes(), Box(std::string("COM") + c.port + u8" 没有发现，或被其它设备占用"));
+    EXPECT_EQ(tools.Boxes(), Box(std::string("COM") + c.port + u8" 没有发现，或被其它设备占用" +
+                                 tools.PortHelp()));
   }
+}
+
+// The port message comes first, byte for byte, then the ports this PC has. Linux: the ports/
+// links that lead to a device, with their targets, then the USB serial devices that no link
+// names, from a /dev stand-in with a by-id folder; the one USB adapter is named as the board's
+// likely port. Wine lists only the ports of its SERIALCOMM key, without names: the dosdevices
+// link that makes COM5 here is not among them.
+TEST_P(Stcprog, ThePortMessageListsThePcsPorts) {
+  StcFolder tools(GetParam());
+  tools.folder().Write("lumo/main.c", e2e::kStc8.hello);
+  e2e::PseudoPort port5(tools.PortLink(5));
+  const std::string missing = u8"COM3 没有发现，或被其它设备占用";
+  if (GetParam() == Platform::kWindows) {
+    tools.Run("convert=ok:100");
+    EXPECT_EQ(tools.Boxes(), Box(missing + tools.PortHelp()));
+    EXPECT_EQ(tools.Boxes().find("COM5"), std::string::npos) << tools.Boxes();
+    return;
+  }
+  const fs::path dev = tools.DevFolder();
+  e2e::WriteBytes(dev / "ttyUSB0", "");
+  e2e::WriteBytes(dev / "ttyUSB1", "");
+  fs::create_directories(dev / "serial/by-id");
+  fs::create_symlink("../../ttyUSB0", dev / "serial/by-id/usb-1a86_USB_Serial-if00-port0");
+  fs::create_symlink(dev / "ttyUSB1", tools.PortLink(4));
+  const std::string com4 = u8"\\nCOM4  " + (dev / "ttyUSB1").string();
+  const std::string com5 = u8"\\nCOM5  " + fs::read_symlink(tools.path() / "ports/COM5").string();
+  tools.Run("convert=ok:100");
+  EXPECT_EQ(tools.Boxes(), Box(missing + u8"\\n这台电脑的串口：" + com4 + com5 +
+                               u8"\\n/dev/ttyUSB0  usb-1a86_USB_Serial-if00-port0"));
+  // The adapter unplugged: the one left behind COM4 is named.
+  fs::remove(dev / "serial/by-id/usb-1a86_USB_Serial-if00-port0");
+  fs::remove(dev / "ttyUSB0");
+  tools.ClearBoxes();
+  tools.Run("convert=ok:100");
+  EXPECT_EQ(tools.Boxes(), Box(missing + u8"\\n这台电脑的串口：" + com4 + com5 +
+                               u8"\\n只有一个 USB 串口：COM4，板子可能在这个端口上"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, Stcprog, ::testing::ValuesIn(e2e::kPlatforms),
@@ -140,7 +177,7 @@ TEST_F(RealSdcc, BuildsTheImageWithTheGlyphs) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find(u8"hex文件生成成功！\nBIN文件生成成功！\n"), std::string::npos)
       << run.output;
-  EXPECT_EQ(tools_.Boxes(), Box(u8"COM3 没有发现，或被其它设备占用"));
+  EXPECT_EQ(tools_.Boxes(), Box(u8"COM3 没有发现，或被其它设备占用" + tools_.PortHelp()));
   const std::string image = tools_.folder().Read("lumo/main.bin");
   ASSERT_EQ(image.size(), 65536u);
   // The 16-pixel record of 你 that the preparation put into the program is in the image.

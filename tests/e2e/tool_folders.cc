@@ -1,5 +1,6 @@
 #include "tool_folders.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,32 @@
 namespace fs = std::filesystem;
 
 namespace e2e {
+
+namespace {
+
+// The COM ports of Wine's SERIALCOMM key, by number; read once, as they change only with the
+// machine's serial devices.
+const std::vector<int>& WineSerialComm() {
+  static const std::vector<int> ports = [] {
+    const Outcome query =
+        Run({"sh", "-c", "wine reg query 'HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM' 2>/dev/null"},
+            fs::temp_directory_path());
+    std::vector<int> found;
+    std::istringstream lines(WithoutCarriageReturns(query.output));
+    std::string line;
+    while (std::getline(lines, line)) {
+      const size_t type = line.find("REG_SZ");
+      const size_t com = line.rfind("COM");
+      if (type == std::string::npos || com == std::string::npos || com < type) continue;
+      found.push_back(std::stoi(line.substr(com + 3)));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }();
+  return ports;
+}
+
+}  // namespace
 
 fs::path WineUser() {
   const char* prefix = std::getenv("WINEPREFIX");
@@ -56,6 +83,7 @@ Environment ConsoleFolder::RunEnvironment(const std::string& plan, const Environ
       "LUMO_MSGBOX_LOG=" + PlatformPath(platform(), s / "boxes.log"),
       "LUMO_MOUNTS=" + (s / "mounts").string(),
       "LUMO_SYSFS=" + (s / "sys").string(),
+      "LUMO_DEV=" + DevFolder().string(),
   };
   if (platform() == Platform::kWindows) {
     // A Chinese Windows: code page 936 is the system's ANSI code page.
@@ -159,6 +187,26 @@ StcFolder::StcFolder(Platform platform, const std::string& name, bool sdcc)
   fs::create_directories(path() / "ports");
   const fs::path port = PortLink(3);
   fs::create_symlink("/nonexistent/port", port);
+}
+
+std::string ConsoleFolder::PortHelp() const {
+  std::vector<std::pair<int, std::string>> lines;  // port number, line
+  if (platform() == Platform::kWindows) {
+    for (int n : WineSerialComm()) lines.push_back({n, "COM" + std::to_string(n)});
+  } else if (fs::is_directory(path() / "ports")) {
+    for (const auto& entry : fs::directory_iterator(path() / "ports")) {
+      const std::string name = entry.path().filename().string();
+      std::error_code gone;
+      if (name.rfind("COM", 0) != 0 || !fs::exists(entry.path(), gone)) continue;
+      lines.push_back(
+          {std::stoi(name.substr(3)), name + "  " + fs::read_symlink(entry.path()).string()});
+    }
+  }
+  std::sort(lines.begin(), lines.end());
+  if (lines.empty()) return u8"\\n没有找到任何串口";
+  std::string help = u8"\\n这台电脑的串口：";
+  for (const auto& line : lines) help += "\\n" + line.second;
+  return help;
 }
 
 fs::path ConsoleFolder::PortLink(int n) const {

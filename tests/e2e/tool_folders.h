@@ -70,6 +70,15 @@ class ConsoleFolder {
   // dosdevices/com<n> under Wine. Any link there is removed.
   std::filesystem::path PortLink(int n) const;
 
+  // The port help that the window tools put after a port message, as the box log holds it,
+  // while the folder's /dev stand-in (LUMO_DEV, on Linux) is empty. Linux: the ports/ links
+  // that lead to a device, with their targets. Wine: the ports of its SERIALCOMM key (those
+  // it made for the machine's /dev/ttyS* and the like), without names; Wine lists no device
+  // with the COM-port interface, and the dosdevices links that the tests make are not there.
+  std::string PortHelp() const;
+  // The /dev stand-in of the Linux runs; the folder does not exist until a test makes it.
+  std::filesystem::path DevFolder() const { return folder_.scratch() / "dev"; }
+
   const ToolFolder& folder() const { return folder_; }
   Platform platform() const { return folder_.platform(); }
   const std::filesystem::path& path() const { return folder_.path(); }

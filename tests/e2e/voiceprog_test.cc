@@ -23,8 +23,9 @@ const char kOutput[] = "asr-mcu/ASR_MCU_SDK/projects/sample_gpio/project_file/ec
 
 std::string Box(const std::string& text) { return e2e::BoxLine("voiceprog", text); }
 
-std::string PortMessage(const std::string& number) {
-  return Box("COM" + number + u8" 没有发现，或被其它设备占用");
+// The port message, then the ports of the PC that the tool folder shows.
+std::string PortMessage(const VoiceFolder& tools, const std::string& number) {
+  return Box("COM" + number + u8" 没有发现，或被其它设备占用" + tools.PortHelp());
 }
 
 // The download program's command line: under Wine the shell puts the program's name in
@@ -205,11 +206,29 @@ TEST_P(Voiceprog, PortFromTheArguments) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(e2e::Steps(tools.Records()),
               (std::vector<std::string>{"compile", "link", "convert", "merge"}));
-    EXPECT_EQ(tools.Boxes(), PortMessage(c.number));
+    EXPECT_EQ(tools.Boxes(), PortMessage(tools, c.number));
     if (GetParam() == Platform::kLinux) {
       EXPECT_EQ(run.output.find(u8"烧写文件中请等待！"), std::string::npos);
     }
   }
+}
+
+// The port check's message goes on with the PC's ports: here one USB adapter that no ports/
+// link names, by its device and by-id name, which the pupil is told is probably the board's.
+// Linux: Wine lists no USB adapter (Stcprog.ThePortMessageListsThePcsPorts shows what it lists).
+TEST(VoiceprogLinux, ThePortMessageNamesTheOneUsbAdapter) {
+  VoiceFolder tools(Platform::kLinux);
+  tools.folder().Write("asr-mcu/main.c", e2e::kVoice.hello);
+  const fs::path dev = tools.DevFolder();
+  e2e::WriteBytes(dev / "ttyACM0", "");
+  fs::create_directories(dev / "serial/by-id");
+  fs::create_symlink("../../ttyACM0", dev / "serial/by-id/usb-Lumo_Board_0001-if00");
+  tools.Run("");
+  EXPECT_EQ(tools.Boxes(), Box(u8"COM3 没有发现，或被其它设备占用\\n这台电脑的串口：\\n"
+                               u8"/dev/ttyACM0  usb-Lumo_Board_0001-if00\\n"
+                               u8"只有一个 USB 串口：/dev/ttyACM0，板子可能在这个端口上"));
+  EXPECT_EQ(e2e::Steps(tools.Records()),
+            (std::vector<std::string>{"compile", "link", "convert", "merge"}));
 }
 
 // Ports past 9: the check opens the port that the download program is told.

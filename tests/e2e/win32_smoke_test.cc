@@ -160,7 +160,8 @@ TEST_F(WindowsX86, WindowToolsBuildAndShowAFailedStep) {
     const Outcome run = tools.Run("convert=ok:65536");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(e2e::Steps(tools.Records()), (std::vector<std::string>{"compile", "convert"}));
-    EXPECT_EQ(tools.Boxes(), u8"stcprog\tCOM3 没有发现，或被其它设备占用\n");
+    EXPECT_EQ(tools.Boxes(),
+              u8"stcprog\tCOM3 没有发现，或被其它设备占用" + tools.PortHelp() + "\n");
   }
   {
     e2e::StcFolder tools(kWindows);
