@@ -184,6 +184,23 @@ TEST_P(Lumoprep, BadArgumentsAndMissingFile) {
   const Outcome missing = folder.RunProgram("lumoprep", {"voice", "asr-mcu\\main.c"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.output.find("cannot read"), std::string::npos);
+  // The run log has one block a run, each ending with the run's exit status; the last one tells
+  // why the file was not prepared, in the words the console showed.
+  const std::string log = folder.Read("logs/lumoprep.log");
+  size_t blocks = 0;
+  for (size_t at = log.find("==== lumoprep "); at != std::string::npos;
+       at = log.find("==== lumoprep ", at + 1))
+    ++blocks;
+  EXPECT_EQ(blocks, 5u) << log;
+  const std::string last = log.substr(log.rfind("==== lumoprep "));
+  EXPECT_NE(last.find("the program could not be read"), std::string::npos) << last;
+  EXPECT_NE(last.find("| lumoprep: cannot read asr-mcu"), std::string::npos) << last;
+  EXPECT_EQ(last.substr(last.size() - 15), "exit status 1\n\n") << last;
+  size_t usage_ends = 0;
+  for (size_t at = log.find("exit status 2\n\n"); at != std::string::npos;
+       at = log.find("exit status 2\n\n", at + 1))
+    ++usage_ends;
+  EXPECT_EQ(usage_ends, 4u) << log;
 }
 
 TEST(FontFiles, SizesRegionsAndEmptyCells) {
