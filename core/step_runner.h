@@ -24,7 +24,7 @@ struct StepOutcome : process::ChildEnd {
 // Everything the children of a run wrote, in order. The first kKept bytes are kept; reports
 // show at most two reads of at most 14095 bytes, so the rest is read and dropped, and memory
 // stays bounded however much a child writes.
-class Capture : public process::OutputSink {
+class Capture final : public process::OutputSink {
  public:
   static constexpr size_t kKept = 1 << 18;
   void Append(const char* bytes, size_t count) override;
