@@ -178,6 +178,4 @@ int End(int status) {
   return status;
 }
 
-std::string Path() { return TheLog().begun ? TheLog().path : std::string(); }
-
 }  // namespace runlog

@@ -54,9 +54,6 @@ void Flush();
 // Records the exit status and writes the block's end; returns the status.
 int End(int status);
 
-// The log file of this run; empty before Begin or when no folder could take it.
-std::string Path();
-
 }  // namespace runlog
 
 #endif  // LUMO_PLATFORM_RUN_LOG_H_

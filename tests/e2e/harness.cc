@@ -18,6 +18,23 @@ namespace e2e {
 
 const char* Name(Platform platform) { return platform == Platform::kLinux ? "linux" : "windows"; }
 
+namespace {
+
+// In a forked child: enters the folder, adds the variables and runs argv[0] found through
+// PATH; 126 when the folder cannot be entered, 127 when the program cannot be run.
+[[noreturn]] void ExecIn(const fs::path& folder, const std::vector<std::string>& argv,
+                         const Environment& environment) {
+  if (chdir(folder.c_str()) != 0) _exit(126);
+  for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+}  // namespace
+
 Outcome Run(const std::vector<std::string>& argv, const fs::path& folder,
             std::chrono::milliseconds limit, const Environment& environment) {
   Outcome outcome;
@@ -31,13 +48,7 @@ Outcome Run(const std::vector<std::string>& argv, const fs::path& folder,
     dup2(fds[1], 2);
     const int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
+    ExecIn(folder, argv, environment);
   }
   close(fds[1]);
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -71,13 +82,7 @@ Outcome RunInTerminal(const std::vector<std::string>& argv, const fs::path& fold
   const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   if (pid < 0) throw std::runtime_error("forkpty");
   if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
+    ExecIn(folder, argv, environment);
   }
   const auto deadline = std::chrono::steady_clock::now() + limit;
   bool typed_yet = typed.empty();
@@ -130,17 +135,12 @@ Background::Background(const std::vector<std::string>& argv, const fs::path& fol
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     setpgid(0, 0);
-    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT, 0644);
     dup2(out, 1);
     dup2(out, 2);
     const int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
+    ExecIn(folder, argv, {});
   }
   pid_ = pid;
 }

@@ -1,7 +1,7 @@
 // The packages as the host's installer gets them: the x86-64 Windows zip and the Linux
 // tar.gz that scripts/build makes are unpacked into a fresh folder and must hold the tool
-// folder with its texts and licences and nothing else. The Windows programs must run from there in a fresh
-// Wine prefix and carry their version block, icon and manifest; the Linux programs must run
+// folder with its texts and licences and nothing else. The Windows programs must run from there in
+// a fresh Wine prefix and carry their version block, icon and manifest; the Linux programs must run
 // from there, need no library beyond glibc's, and the tar.gz must come out the same when the
 // folder is packed again.
 #include <gtest/gtest.h>
@@ -80,31 +80,38 @@ bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-TEST_P(Package, HoldsTheToolFolderItsTextsAndLicences) {
+// The unpacked package holds lumoblock-tools/ with exactly the programs, the font files, the
+// texts and the licences, and its programs and font files are those of the platform's tool
+// folder, not older ones.
+template <size_t N>
+void ExpectToolFolderFiles(const fs::path& top, const char* const (&programs)[N],
+                           Platform platform) {
   std::set<std::string> expected = {"lumoblock-tools/",
                                     "lumoblock-tools/README.txt",
                                     "lumoblock-tools/LICENSE.txt",
                                     "lumoblock-tools/licenses/",
                                     "lumoblock-tools/licenses/WenQuanYi-Bitmap-Song.txt",
                                     "lumoblock-tools/licenses/Noto-Sans-CJK-SC.txt"};
-  for (const char* name : kPrograms) expected.insert(std::string("lumoblock-tools/") + name);
+  for (const char* name : programs) expected.insert(std::string("lumoblock-tools/") + name);
   for (const char* name : kFonts) expected.insert(std::string("lumoblock-tools/") + name);
   std::set<std::string> unpacked;
-  const fs::path top = scratch_.path() / "unpacked";
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top))
     unpacked.insert(fs::relative(entry.path(), top).generic_string() +
                     (entry.is_directory() ? "/" : ""));
   EXPECT_EQ(unpacked, expected);
 
-  // The programs and font files are those of the Windows tool folder, not older ones.
-  const fs::path dist = e2e::DistFolder(Platform::kWindows);
-  std::vector<std::string> copies(std::begin(kPrograms), std::end(kPrograms));
+  const fs::path dist = e2e::DistFolder(platform);
+  std::vector<std::string> copies(std::begin(programs), std::end(programs));
   copies.insert(copies.end(), std::begin(kFonts), std::end(kFonts));
   for (const std::string& name : copies) {
-    const std::string bytes = Read(name);
+    const std::string bytes = e2e::ReadBytes(top / "lumoblock-tools" / name);
     EXPECT_FALSE(bytes.empty()) << name;
     EXPECT_TRUE(bytes == e2e::ReadBytes(dist / name)) << name << " differs from " << dist;
   }
+}
+
+TEST_P(Package, HoldsTheToolFolderItsTextsAndLicences) {
+  ExpectToolFolderFiles(scratch_.path() / "unpacked", kPrograms, Platform::kWindows);
 
   // README.txt: the repository's text for Notepad, a UTF-8 byte order mark and CRLF line ends.
   const std::string readme = Read("README.txt");
@@ -430,30 +437,7 @@ std::string OneLine(const std::string& text) {
 }
 
 TEST_F(LinuxPackage, HoldsTheToolFolderItsTextsAndLicences) {
-  std::set<std::string> expected = {"lumoblock-tools/",
-                                    "lumoblock-tools/README.txt",
-                                    "lumoblock-tools/LICENSE.txt",
-                                    "lumoblock-tools/licenses/",
-                                    "lumoblock-tools/licenses/WenQuanYi-Bitmap-Song.txt",
-                                    "lumoblock-tools/licenses/Noto-Sans-CJK-SC.txt"};
-  for (const char* name : kLinuxPrograms) expected.insert(std::string("lumoblock-tools/") + name);
-  for (const char* name : kFonts) expected.insert(std::string("lumoblock-tools/") + name);
-  std::set<std::string> unpacked;
-  const fs::path top = scratch_.path() / "unpacked";
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top))
-    unpacked.insert(fs::relative(entry.path(), top).generic_string() +
-                    (entry.is_directory() ? "/" : ""));
-  EXPECT_EQ(unpacked, expected);
-
-  // The programs and font files are those of the Linux tool folder, not older ones.
-  const fs::path dist = e2e::DistFolder(Platform::kLinux);
-  std::vector<std::string> copies(std::begin(kLinuxPrograms), std::end(kLinuxPrograms));
-  copies.insert(copies.end(), std::begin(kFonts), std::end(kFonts));
-  for (const std::string& name : copies) {
-    const std::string bytes = Read(name);
-    EXPECT_FALSE(bytes.empty()) << name;
-    EXPECT_TRUE(bytes == e2e::ReadBytes(dist / name)) << name << " differs from " << dist;
-  }
+  ExpectToolFolderFiles(scratch_.path() / "unpacked", kLinuxPrograms, Platform::kLinux);
 
   // Every text is Unix text: no byte order mark, no carriage return.
   for (const char* name : {"README.txt", "LICENSE.txt", "licenses/WenQuanYi-Bitmap-Song.txt",
