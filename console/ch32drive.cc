@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console_endings.h"
 #include "console/console_texts.h"
 #include "console/run_plan.h"
 #include "console/tools.h"
@@ -33,19 +34,32 @@ long FillUp(const std::string& image) {
   return -1;
 }
 
+// The build's files in the tool folder, removed once the drives have had the image.
+void RemoveBuildFiles() {
+  host::RemoveFile("ch32v103\\out\\main.o");
+  host::RemoveFile("download.bin");
+  host::RemoveFile("user.elf");
+}
+
 // The delivery after the build: the image filled up and copied to every removable drive, the
 // build's files removed. Returns the exit status.
-int CopyToDrives(const std::vector<std::string>& drives, const BuildResult& result,
-                 StepRunner* runner) {
+int CopyToDrives(const std::vector<std::string>& drives, const BuildResult& result) {
   const std::string image = PathOf(kCh32DriveTool.image, result.values);
-  if (!result.built) {
-    host::PrintRawLine(result.report);
-    // Only an image that this run built goes to a drive; a failed step may have left one.
-    host::RemoveFile(image);
+  ending::Ending end = result.ending;
+  long size = -1;
+  if (end.ok()) {
+    size = FillUp(image);
+    if (size < 0) end = ending::WithPath(ending::What::kImageUnusable, host::NativePath(image));
   }
-
-  const long size = FillUp(image);
-  if (size < 0) host::PrintRawLine(runner->ReadCapture(kReportCapacity));
+  // A failed build says why; no drive is walked, so that no line about the hardware sends the
+  // pupil to the cable. Only an image that this run built goes to a drive, and a failed step
+  // may have left one.
+  if (!end.ok()) {
+    Present(end);
+    host::RemoveFile(image);
+    RemoveBuildFiles();
+    return 0;
+  }
 
   bool found = false;
   for (const std::string& root : drives) {
@@ -53,26 +67,23 @@ int CopyToDrives(const std::vector<std::string>& drives, const BuildResult& resu
     static const char* const kKinds[] = {"gone", "removable", "removable without a medium",
                                          "not removable"};
     runlog::Note("drive " + host::ConsoleToUtf8(root) + ": " + kKinds[static_cast<int>(kind)]);
-    // A drive gone since the list was taken (the board unplugged during the build) ends
-    // the run where it stands.
-    if (kind == host::DriveKind::kNoRootDir) return 0;
+    // A drive gone since the list was taken (the board unplugged during the build) is named,
+    // and the other drives are still tried.
+    if (kind == host::DriveKind::kNoRootDir) {
+      Present(ending::WithPath(ending::What::kDriveGone, root));
+      continue;
+    }
     // A removable drive without its medium (an empty card-reader slot) is no board.
     if (kind != host::DriveKind::kRemovable) continue;
     found = true;
-    if (size < 0) continue;  // no image: the build's report says why
     if (host::CopyFileReplacing(image, root + "\\download.bin")) {
       host::PrintFixedLine(std::to_string(size) + kBytesCopied);
     } else {
-      std::vector<char> line(root.size() + 256);
-      std::snprintf(line.data(), line.size(), host::ConsoleText(kCopyRefused).c_str(),
-                    root.c_str());
-      host::PrintRawLine(line.data());
+      Present(ending::WithPath(ending::What::kCopyRefused, root));
     }
   }
 
-  host::RemoveFile("ch32v103\\out\\main.o");
-  host::RemoveFile("download.bin");
-  host::RemoveFile("user.elf");
+  RemoveBuildFiles();
   if (!found) host::PrintFixedLine(kNoHardware);
   return 0;
 }
@@ -86,10 +97,12 @@ int Ch32Drive() {
   StepRunner runner;
   const BuildResult result = RunBuild(kCh32DriveTool, &runner);
   int status = 0;
-  if (!result.stopped) {
+  if (result.ending.what == ending::What::kClosed) {
+    Present(result.ending);
+  } else {
     // The board's drive in download mode takes its time to write.
-    if (result.built) host::SetWorkTitle(WorkTitle(kCh32DriveTool, kTitleCopying));
-    status = CopyToDrives(drives, result, &runner);
+    if (result.ending.ok()) host::SetWorkTitle(WorkTitle(kCh32DriveTool, kTitleCopying));
+    status = CopyToDrives(drives, result);
   }
   // The console's own title is back; a close that the terminal asked for meanwhile ends the
   // program here.

@@ -1,4 +1,5 @@
 // ch32hex: builds the CH32V103 user program into main.hex on the pupil's desktop.
+#include "console/console_endings.h"
 #include "console/console_texts.h"
 #include "console/run_plan.h"
 #include "console/tools.h"
@@ -14,12 +15,8 @@ int Ch32Hex() {
   // The work is done: the console's own title is back before the notice. A close that the
   // terminal asked for meanwhile ends the program here.
   host::RestoreTitle();
-  if (result.stopped) return 1;
-  if (result.built) {
-    host::ShowMessageBox(kNoticeCaption, kHexOnDesktop);
-  } else {
-    host::PrintRawLine(result.report);
-  }
+  Present(result.ending);
+  if (result.ending.ok()) host::ShowMessageBox(kNoticeCaption, kHexOnDesktop);
   // The host learns the outcome from the notice and the file, never from the status.
   return 1;
 }

@@ -27,6 +27,11 @@ inline constexpr char kNoHardware[] = "没有找到硬件";
 // ch32drive: a removable drive refused the image (%s is its root). The line must not hold
 // the success line's words: a host that looks for them would take it for a copy.
 inline constexpr char kCopyRefused[] = "无法把 download.bin 写入 %s（磁盘已满或写保护）";
+// ch32drive: a drive of the list is gone since it was taken (%s is its root), most likely the
+// board unplugged during the build.
+inline constexpr char kDriveGone[] = "%s 不见了";
+// ch32drive: the built image cannot be opened to be filled up (%s is its path).
+inline constexpr char kImageUnusable[] = "无法打开 %s 补足长度，没有复制到板子上。";
 
 // ch57build: the success line, before the ISP program starts.
 inline constexpr char kPressDownloadKey[] =

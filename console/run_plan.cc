@@ -1,7 +1,6 @@
 #include "console/run_plan.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -116,50 +115,36 @@ BuildResult RunBuild(const ConsoleTool& tool, StepRunner* runner) {
   values.user_program = tool.profile->user_program;
 
   // A word counts when it occurs after the very first character of the program.
-  const PreparedProgram prepared =
-      PrepareUserProgram(*tool.profile, values.tool_folder + values.user_program);
+  PreparedProgram prepared;
+  const ending::Ending preparation =
+      PrepareForBuild(*tool.profile, values.tool_folder + values.user_program, &prepared);
   for (size_t i = 0; i < prepared.feature_positions.size(); ++i)
     if (prepared.feature_positions[i] > 0) values.words.push_back(tool.profile->feature_words[i]);
 
   runner->Begin();
   for (const std::string& stale : tool.stale_outputs) host::RemoveFile(PathOf(stale, values));
-  // A build that cannot start: the reason (console text) is the run's report.
-  const auto refused = [&](const std::string& reason) {
-    runner->ReportProblem(reason);
-    result.report = runner->FailureReport(kReportCapacity);
-    return result;
-  };
-  if (MustNotBuild(prepared))
-    return refused(host::ConsoleText(NotPreparedText(*tool.profile, prepared)));
-  // A desktop that is not there would make the converter fail with a message of its own
-  // about a file it cannot open: the pupil is told which folder is missing instead.
+  result.ending = preparation;
+  if (!result.ending.ok()) return result;
   if (tool.uses_desktop && !host::FolderExists(values.desktop_folder)) {
-    const std::string& folder = values.desktop_folder;  // in the system's own encoding
-    std::vector<char> line(folder.size() + 128);
-    std::snprintf(line.data(), line.size(), host::ConsoleText(kNoDesktop).c_str(), folder.c_str());
-    return refused(line.data());
+    // In the system's own encoding.
+    result.ending = ending::WithPath(ending::What::kNoDesktop, values.desktop_folder);
+    return result;
   }
 
+  using ending::Step;
   const char* const titles[] = {kTitleCompiling, kTitleLinking, tool.converting};
-  const build::Result built = build::RunSteps(
+  result.ending = build::RunSteps(
       runner,
-      {{JoinCommand(tool.compile, values), kCompileLimitMs, "", false, kReportCapacity},
-       {JoinCommand(tool.link, values), kLinkLimitMs, PathOf(tool.linked_image, values), true,
+      {{Step::kCompile, JoinCommand(tool.compile, values), kCompileLimitMs, "", false,
         kReportCapacity},
-       {JoinCommand(tool.convert, values), kConvertLimitMs, PathOf(tool.image, values), true,
-        kReportCapacity}},
+       {Step::kLink, JoinCommand(tool.link, values), kLinkLimitMs, PathOf(tool.linked_image, values),
+        true, kReportCapacity},
+       {Step::kConvert, JoinCommand(tool.convert, values), kConvertLimitMs,
+        PathOf(tool.image, values), true, kReportCapacity}},
       nullptr, host::WorkInterrupted,
       [&](size_t step) { host::SetWorkTitle(WorkTitle(tool, titles[step])); });
-  if (built.stopped) {
-    result.stopped = true;
-    return result;
-  }
-  if (!built.built) {
-    result.report = built.report;
-    return result;
-  }
+  if (!result.ending.ok()) return result;
   for (const std::string& file : tool.intermediates) host::RemoveFile(PathOf(file, values));
-  result.built = true;
   return result;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ending.h"
 #include "core/prepare.h"
 #include "core/step_runner.h"
 
@@ -56,9 +57,9 @@ inline constexpr unsigned long kConvertLimitMs = 10000;
 inline constexpr size_t kReportCapacity = 4096;
 
 struct BuildResult {
-  bool built = false;    // every step ended well and the image exists
-  bool stopped = false;  // the terminal asked the tool to end: nothing is to be shown
-  std::string report;    // when not built: what to show, as the console writes it
+  // kOk: every step ended well and the image exists; kClosed: the terminal asked the tool to
+  // end; else why the program was not built.
+  ending::Ending ending;
   RunValues values;
 };
 

@@ -1,41 +1,49 @@
 #include "core/build_steps.h"
 
 #include "platform/host.h"
+#include "platform/run_log.h"
 
 namespace build {
 
-Result RunSteps(StepRunner* runner, const std::vector<Step>& steps,
+using ending::Ending;
+using ending::What;
+
+Ending LeftNoFile(const Step& step, Ending ended, const std::string& output) {
+  const std::string path = host::NativePath(output);  // as the pupil's system writes paths
+  runlog::Note("  left no file " + host::ConsoleToUtf8(path));
+  ended.what = host::PathTooLong(path) ? What::kOutputPathTooLong : What::kNoOutput;
+  ended.path = path;
+  ended.step = step.kind;
+  return ended;
+}
+
+Ending RunSteps(StepRunner* runner, const std::vector<Step>& steps,
                 const std::function<void(size_t)>& passed, const std::function<bool()>& closed,
                 const std::function<void(size_t)>& starting) {
-  Result result;
-  bool earlier_failed = false;  // an unjudged step before this one failed
+  Ending earlier;  // the failure of an unjudged step before this one
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& step = steps[i];
     if (starting) starting(i);
-    const bool failed = runner->Run(step.command, step.limit_ms).Failed();
-    if (closed && closed()) {
-      result.stopped = true;
-      return result;
-    }
+    Ending end = runner->Run(step.command, step.limit_ms);
+    end.step = step.kind;
+    if (closed && closed()) return ending::Of(What::kClosed);
     if (!step.judged) {
-      earlier_failed = earlier_failed || failed;
+      if (earlier.ok()) earlier = end;
       continue;
     }
-    bool ok = !failed && !earlier_failed;
-    earlier_failed = false;
-    if (ok && !step.output.empty() && !host::FileExists(step.output)) {
-      runner->OutputMissing(step.command, step.output);
-      ok = false;
+    if (!earlier.ok()) {
+      end = earlier;  // what the judged step's own failure follows from
+    } else if (end.ok() && !step.output.empty() && !host::FileExists(step.output)) {
+      end = LeftNoFile(step, end, step.output);
     }
-    if (!ok) {
-      result.failed = i;
-      result.report = runner->FailureReport(step.report_capacity);
-      return result;
+    earlier = Ending();
+    if (!end.ok()) {
+      end.report = runner->ReadCapture(step.report_capacity);
+      return end;
     }
     if (passed) passed(i);
   }
-  result.built = true;
-  return result;
+  return Ending();
 }
 
 }  // namespace build

@@ -142,6 +142,25 @@ std::string NotPreparedText(const TargetProfile& profile, const PreparedProgram&
   return text;
 }
 
+ending::Ending PreparationEnding(const TargetProfile& profile, const PreparedProgram& prepared) {
+  if (!MustNotBuild(prepared)) return ending::Ending();
+  return ending::WithPath(
+      prepared.too_large ? ending::What::kProgramTooLarge : ending::What::kProgramNotWritten,
+      profile.user_program);
+}
+
+ending::Ending PrepareForBuild(const TargetProfile& profile, const std::string& path,
+                               PreparedProgram* prepared) {
+  *prepared = PreparedProgram();
+  if (host::PathTooLong(path)) {
+    runlog::Note("preparation of " + host::ConsoleToUtf8(host::NativePath(path)) +
+                 ": its path is past the longest path, so it is not built");
+    return ending::WithPath(ending::What::kProgramPathTooLong, host::NativePath(path));
+  }
+  *prepared = PrepareUserProgram(profile, path);
+  return PreparationEnding(profile, *prepared);
+}
+
 namespace {
 
 PreparedProgram Prepare(const TargetProfile& profile, const std::string& path) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "core/ending.h"
 #include "core/glyph.h"
 
 // Which of the two marker spellings a board family uses.
@@ -109,5 +110,17 @@ inline bool MustNotBuild(const PreparedProgram& prepared) {
 
 // The report of such a program (GBK), naming the profile's user program.
 std::string NotPreparedText(const TargetProfile& profile, const PreparedProgram& prepared);
+
+// How the preparation ended for the build: kOk when the program may be built (also when it
+// could not be read: the compiler then reports the missing file), else why not, the profile's
+// user program named in the path.
+ending::Ending PreparationEnding(const TargetProfile& profile, const PreparedProgram& prepared);
+
+// The preparation as a tool runs it before its build: a program whose path is past the longest
+// path the system opens is not touched (kProgramPathTooLong: the compiler, which names it
+// relative to the tool folder, would build the host's text unprepared); else
+// PrepareUserProgram, and its PreparationEnding.
+ending::Ending PrepareForBuild(const TargetProfile& profile, const std::string& path,
+                               PreparedProgram* prepared);
 
 #endif  // LUMO_CORE_PREPARE_H_

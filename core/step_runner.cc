@@ -1,11 +1,9 @@
 #include "core/step_runner.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "core/command_line.h"
-#include "core/texts.h"
 #include "platform/host.h"
 #include "platform/run_log.h"
 
@@ -36,9 +34,6 @@ std::string Capture::Read(size_t capacity) {
   return text;
 }
 
-namespace {
-
-// The file name of the program that begins a command line, as the pupil knows it.
 std::string ProgramName(const std::string& command_line) {
   const std::vector<std::string> args = SplitCommandLine(command_line);
   if (args.empty()) return std::string();
@@ -46,16 +41,9 @@ std::string ProgramName(const std::string& command_line) {
   return slash == std::string::npos ? args[0] : args[0].substr(slash + 1);
 }
 
-}  // namespace
+void StepRunner::Begin() { capture_ = std::make_unique<Capture>(); }
 
-void StepRunner::Begin() {
-  capture_ = std::make_unique<Capture>();
-  failed_program_.clear();
-  missing_output_.clear();
-  output_path_too_long_ = false;
-}
-
-StepOutcome StepRunner::Run(const std::string& command_line, unsigned long limit_ms) {
+ending::Ending StepRunner::Run(const std::string& command_line, unsigned long limit_ms) {
   if (!capture_) Begin();
   const size_t before = capture_->Written();
   runlog::Note("step: " + host::ConsoleToUtf8(command_line));
@@ -63,72 +51,29 @@ StepOutcome StepRunner::Run(const std::string& command_line, unsigned long limit
       "  in " + host::ConsoleToUtf8(host::CurrentFolder()) + ", limit " +
       (limit_ms == process::kInfinite ? std::string("none") : std::to_string(limit_ms) + " ms"));
   const unsigned long long started = host::Milliseconds();
-  const StepOutcome outcome{process::RunChild(command_line, limit_ms, capture_.get())};
+  ending::Ending end = process::RunChild(command_line, limit_ms, capture_.get());
   const unsigned long long took = host::Milliseconds() - started;
-  last_step_printed_ = capture_->Written() > before;
-  runlog::Note(!outcome.started ? "  could not be started"
-               : outcome.timed_out
-                   ? "  ran past its limit after " + std::to_string(took) + " ms and was ended"
-                   : "  ended with status " + std::to_string(outcome.exit_code) + " after " +
-                         std::to_string(took) + " ms");
+  end.program = ProgramName(command_line);
   const size_t printed = capture_->Written() - before;
+  end.printed = printed > 0;
+  end.own_text = capture_->Kept(before, kOwnTextBytes);
+  using ending::What;
+  runlog::Note(end.what == What::kCannotStart
+                   ? "  could not be started" + (end.detail.empty() ? "" : " (" + end.detail + ")")
+               : end.what == What::kTimedOut
+                   ? "  ran past its limit after " + std::to_string(took) + " ms and was ended"
+                   : "  ended with status " + std::to_string(end.status) + " after " +
+                         std::to_string(took) + " ms");
   if (printed > 0) {
     runlog::Note("  printed " + std::to_string(printed) + " bytes:");
     runlog::Text(host::ConsoleToUtf8(capture_->Kept(before, runlog::kStepTextBytes)),
                  runlog::kStepTextBytes);
   }
   runlog::Flush();
-  if (outcome.Failed()) {
-    failed_printed_ = last_step_printed_;
-    missing_output_.clear();
-    failed_program_ = ProgramName(command_line);
-    failed_outcome_ = outcome;
-    failed_limit_ = limit_ms;
-  }
-  return outcome;
+  return end;
 }
 
 std::string StepRunner::ReadCapture(size_t capacity) {
   if (!capture_) return std::string();
   return capture_->Read(capacity);
-}
-
-void StepRunner::OutputMissing(const std::string& command_line, const std::string& output) {
-  failed_program_ = ProgramName(command_line);
-  failed_printed_ = last_step_printed_;
-  missing_output_ = host::NativePath(output);  // as the pupil's system writes paths
-  runlog::Note("  left no file " + host::ConsoleToUtf8(missing_output_));
-  output_path_too_long_ = missing_output_.size() > host::LongestPath();
-}
-
-std::string StepRunner::FailureReport(size_t capacity) {
-  std::string text = ReadCapture(capacity);
-  if (text.empty() && !problem_.empty()) return problem_.substr(0, capacity ? capacity - 1 : 0);
-  // A path too long to open is no fault of the program: said even after its own words.
-  const bool too_long = !missing_output_.empty() && output_path_too_long_;
-  if (failed_program_.empty() || (failed_printed_ && !too_long)) return text;
-  if (!text.empty() && text.back() != '\n') text += '\n';
-  const std::string program = failed_program_.substr(0, 600);
-  char line[1024];
-  if (too_long) {
-    // The path's end, which names the file.
-    const std::string tail = missing_output_.size() > 300
-                                 ? "..." + missing_output_.substr(missing_output_.size() - 297)
-                                 : missing_output_;
-    std::snprintf(line, sizeof line, host::ConsoleText(kOutputPathTooLong).c_str(), program.c_str(),
-                  tail.c_str(), host::LongestPath());
-  } else if (!missing_output_.empty()) {
-    std::snprintf(line, sizeof line, host::ConsoleText(kProgramLeftNoOutput).c_str(),
-                  program.c_str(), missing_output_.substr(0, 300).c_str());
-  } else if (!failed_outcome_.started) {
-    std::snprintf(line, sizeof line, host::ConsoleText(kCannotStartProgram).c_str(),
-                  program.c_str());
-  } else if (failed_outcome_.timed_out) {
-    std::snprintf(line, sizeof line, host::ConsoleText(kProgramTimedOut).c_str(), program.c_str(),
-                  failed_limit_);
-  } else {
-    std::snprintf(line, sizeof line, host::ConsoleText(kProgramFailedSilently).c_str(),
-                  program.c_str(), failed_outcome_.exit_code);
-  }
-  return text + line;
 }

@@ -12,14 +12,8 @@
 #include <mutex>
 #include <string>
 
+#include "core/ending.h"
 #include "platform/process.h"
-
-// How one step's child ended. A step has failed whatever its output file says when its child
-// could not be started, ran past its limit, or ended with a non-zero status (a failed link
-// may still leave an image behind).
-struct StepOutcome : process::ChildEnd {
-  bool Failed() const { return !started || timed_out || exit_code != 0; }
-};
 
 // Everything the children of a run wrote, in order. The first kKept bytes are kept; reports
 // show at most two reads of at most 14095 bytes, so the rest is read and dropped, and memory
@@ -42,36 +36,29 @@ class Capture final : public process::OutputSink {
   size_t written_ = 0;
 };
 
+// The file name of the program that begins a command line, as the pupil knows it.
+std::string ProgramName(const std::string& command_line);
+
 class StepRunner {
  public:
+  // What the ending of a step keeps of the step's own words, at most (for the diagnosis of a
+  // compiler's messages and the run log).
+  static constexpr size_t kOwnTextBytes = 16384;
+
   // Starts the run's capture (Run starts it too when it was not started).
   void Begin();
-  // Runs one step to its end or its limit.
-  StepOutcome Run(const std::string& command_line, unsigned long limit_ms);
+  // Runs one step to its end or its limit. Its ending: kOk, kFailed with the status,
+  // kTimedOut with the limit or kCannotStart, naming the program, with the step's own words.
+  // A step has failed whatever its output file says when its child could not be started,
+  // ran past its limit, or ended with a status other than 0 (a failed link may still leave
+  // an image behind).
+  ending::Ending Run(const std::string& command_line, unsigned long limit_ms);
   // The oldest captured text not yet read (at most capacity - 1 bytes, up to the first zero
   // byte). Returns at once with what there is, possibly nothing.
   std::string ReadCapture(size_t capacity);
-  // Tells the runner that a step whose child ended well did not leave its output file.
-  void OutputMissing(const std::string& command_line, const std::string& output);
-  // A failure that is no step's (console text): what FailureReport gives when nothing was
-  // captured.
-  void ReportProblem(const std::string& text) { problem_ = text; }
-  // What to show for a failed step: the captured text, then, when the step that failed printed
-  // nothing itself, one line that names its program and says how it failed (in the console's
-  // encoding, like the captured text; outside the capacity, so that earlier steps' warnings
-  // cannot hide it).
-  std::string FailureReport(size_t capacity);
 
  private:
   std::unique_ptr<Capture> capture_;
-  std::string failed_program_;
-  bool last_step_printed_ = false;
-  bool failed_printed_ = false;  // the step that failed wrote something itself
-  StepOutcome failed_outcome_;
-  unsigned long failed_limit_ = 0;
-  std::string missing_output_;         // set when the last failure is a missing output file
-  bool output_path_too_long_ = false;  // and the file's path is past what the system opens
-  std::string problem_;
 };
 
 #endif  // LUMO_CORE_STEP_RUNNER_H_

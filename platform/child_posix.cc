@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/internal.h"
@@ -73,16 +74,23 @@ namespace process {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
-ChildEnd RunChild(const std::string& command_line, unsigned long limit_ms, OutputSink* capture) {
-  ChildEnd outcome;
+ending::Ending RunChild(const std::string& command_line, unsigned long limit_ms,
+                       OutputSink* capture) {
+  ending::Ending outcome = ending::Of(ending::What::kCannotStart);
   std::vector<std::string> args = NativeArguments(command_line);
   if (args.empty()) return outcome;
   const std::string program = FindProgram(args[0]);
-  if (program.empty()) return outcome;
+  if (program.empty()) {
+    outcome.detail = "not found";
+    return outcome;
+  }
   args[0] = ArgumentZero(args[0], program);
 
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return outcome;
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    outcome.detail = std::string("pipe: ") + std::strerror(errno);
+    return outcome;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
@@ -102,9 +110,9 @@ ChildEnd RunChild(const std::string& command_line, unsigned long limit_ms, Outpu
   close(fds[1]);
   if (spawned != 0) {
     close(fds[0]);
+    outcome.detail = program + ": " + std::strerror(spawned);
     return outcome;
   }
-  outcome.started = true;
 
   const auto deadline = limit_ms == kInfinite ? Clock::time_point::max()
                                               : Clock::now() + std::chrono::milliseconds(limit_ms);
@@ -128,15 +136,21 @@ ChildEnd RunChild(const std::string& command_line, unsigned long limit_ms, Outpu
         std::this_thread::sleep_for(pause);
       pause = std::min(pause * 2, std::chrono::microseconds(5000));
     }
-    outcome.timed_out = !ended;
+    outcome = ending::Of(ended ? ending::What::kOk : ending::What::kTimedOut);
+    if (!ended) outcome.limit_ms = limit_ms;
     // Whatever the child started ends with its step; past its limit, the child too.
     kill(-pid, SIGKILL);
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     drain.WaitForEnd(Clock::now() + std::chrono::seconds(2));
   }
-  if (!outcome.timed_out)
-    outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (outcome.ok()) {
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (code != 0) {
+      outcome.what = ending::What::kFailed;
+      outcome.status = code;
+    }
+  }
   return outcome;
 }
 

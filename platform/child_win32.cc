@@ -108,11 +108,15 @@ void SetJobAssignmentFails(bool fails) { g_assignment_fails = fails; }
 unsigned long LastCreationFlags() { return g_last_flags; }
 }  // namespace seams
 
-ChildEnd RunChild(const std::string& command_line, unsigned long limit_ms, OutputSink* capture) {
-  ChildEnd outcome;
+ending::Ending RunChild(const std::string& command_line, unsigned long limit_ms,
+                       OutputSink* capture) {
+  ending::Ending outcome = ending::Of(ending::What::kCannotStart);
   SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE read_end = nullptr, write_end = nullptr;
-  if (!CreatePipe(&read_end, &write_end, &security, 0)) return outcome;
+  if (!CreatePipe(&read_end, &write_end, &security, 0)) {
+    outcome.detail = "CreatePipe: error " + std::to_string(GetLastError());
+    return outcome;
+  }
   // Only the write end goes to the child; with the read end the pipe would never report its
   // end while a child holds it.
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
@@ -138,6 +142,7 @@ ChildEnd RunChild(const std::string& command_line, unsigned long limit_ms, Outpu
   const DWORD base = CREATE_SUSPENDED | CREATE_NO_WINDOW;
   PROCESS_INFORMATION process{};
   BOOL created = FALSE;
+  DWORD start_error = 0;
   for (DWORD flags : {base | CREATE_BREAKAWAY_FROM_JOB, base}) {
     std::string buffer = command_line;  // CreateProcessA may write into its command line
     buffer.push_back('\0');
@@ -147,14 +152,15 @@ ChildEnd RunChild(const std::string& command_line, unsigned long limit_ms, Outpu
     // Where the outer job forbids leaving it the start fails (access denied); any failure of
     // the first start is tried once more without the flag, and the second one's stands.
     if (created) break;
+    start_error = GetLastError();
   }
   CloseHandle(write_end);
   if (!created) {
     CloseHandle(read_end);
     if (job) CloseHandle(job);
+    outcome.detail = "CreateProcess: error " + std::to_string(start_error);
     return outcome;
   }
-  outcome.started = true;
   const bool in_job =
       job && !g_assignment_fails && AssignProcessToJobObject(job, process.hProcess) != 0;
   const ULONGLONG child_created = CreationTime(process.hProcess);
@@ -164,19 +170,25 @@ ChildEnd RunChild(const std::string& command_line, unsigned long limit_ms, Outpu
   ResumeThread(process.hThread);
 
   const DWORD waited = WaitForSingleObject(process.hProcess, limit_ms);
-  outcome.timed_out = waited != WAIT_OBJECT_0;
+  const bool timed_out = waited != WAIT_OBJECT_0;
   // Whatever the child started ends with its step; past its limit, the child too. The child's
   // handle is still open, so its id cannot have been reused.
   if (in_job) {
     TerminateJobObject(job, 1);
   } else {
-    if (outcome.timed_out) TerminateProcess(process.hProcess, 1);
+    if (timed_out) TerminateProcess(process.hProcess, 1);
     EndDescendants(process.dwProcessId, child_created);
   }
   WaitForSingleObject(process.hProcess, 5000);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
-  if (!outcome.timed_out) outcome.exit_code = static_cast<int>(code);
+  outcome = ending::Of(timed_out ? ending::What::kTimedOut : ending::What::kOk);
+  if (timed_out) {
+    outcome.limit_ms = limit_ms;
+  } else if (code != 0) {
+    outcome.what = ending::What::kFailed;
+    outcome.status = static_cast<int>(code);
+  }
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
   if (drain) {

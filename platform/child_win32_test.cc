@@ -33,11 +33,11 @@ TEST_F(WithoutJob, AHungChildAndItsChildEndAtTheLimit) {
   ScratchFolder folder;
   Text output;
   const auto start = std::chrono::steady_clock::now();
-  const process::ChildEnd end = process::RunChild(
+  const ending::Ending end = process::RunChild(
       StepChildCommand("print compiling spawnhang touch grandchild.txt sleep 1500 touch late.txt"),
       1000, &output);
-  EXPECT_TRUE(end.started);
-  EXPECT_TRUE(end.timed_out);
+  EXPECT_EQ(end.what, ending::What::kTimedOut);
+  EXPECT_EQ(end.limit_ms, 1000u);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
   EXPECT_EQ(output.text, "compiling");
   std::this_thread::sleep_for(std::chrono::milliseconds(2000));
@@ -50,11 +50,10 @@ TEST_F(WithoutJob, WhatAChildLeftBehindEndsWithTheStep) {
   ScratchFolder folder;
   Text output;
   const auto start = std::chrono::steady_clock::now();
-  const process::ChildEnd end =
+  const ending::Ending end =
       process::RunChild(StepChildCommand("spawn touch grandchild.txt sleep 1500 touch late.txt"),
                         process::kInfinite, &output);
-  EXPECT_FALSE(end.timed_out);
-  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_EQ(end.what, ending::What::kOk);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
   std::this_thread::sleep_for(std::chrono::milliseconds(2000));
   EXPECT_TRUE(std::filesystem::exists("grandchild.txt"));
@@ -66,9 +65,10 @@ TEST_F(WithoutJob, WhatAChildLeftBehindEndsWithTheStep) {
 // the same as ever.
 TEST(ChildStart, NoWindowAndSuspended) {
   Text output;
-  const process::ChildEnd end =
+  const ending::Ending end =
       process::RunChild(StepChildCommand("print out err err exit 3"), 10000, &output);
-  EXPECT_EQ(end.exit_code, 3);
+  EXPECT_EQ(end.what, ending::What::kFailed);
+  EXPECT_EQ(end.status, 3);
   EXPECT_EQ(output.text, "outerr");
   const unsigned long flags = process::seams::LastCreationFlags();
   EXPECT_TRUE(flags & CREATE_NO_WINDOW);

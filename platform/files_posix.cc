@@ -67,6 +67,8 @@ bool FolderExists(const std::string& path) {
 
 size_t LongestPath() { return PATH_MAX - 1; }
 
+size_t PathLength(const std::string& path) { return NativePath(path).size(); }
+
 bool MakeFolders(const std::string& path) {
   const std::string native = NativePath(path);
   for (size_t at = native.find('/', 1); at != std::string::npos; at = native.find('/', at + 1))

@@ -34,6 +34,13 @@ bool FolderExists(const std::string& path) {
 
 size_t LongestPath() { return MAX_PATH - 1; }
 
+size_t PathLength(const std::string& path) {
+  if (path.empty()) return 0;
+  const int wide = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()),
+                                       nullptr, 0);
+  return wide > 0 ? static_cast<size_t>(wide) : path.size();
+}
+
 bool MakeFolders(const std::string& path) {
   // Every folder from the first below the root ("C:\", "\\server\share\") on.
   size_t from = 0;

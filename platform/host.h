@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ending.h"
+
 namespace host {
 
 // fopen of a host path. nullptr when it cannot be opened.
@@ -87,10 +89,16 @@ unsigned long long Milliseconds();
 // run log): "Windows 10.0 build 19045, 32-bit program on 64-bit Windows, code page 936".
 std::string SystemDescription();
 
-// The longest path this system's file calls take, in bytes (Windows' ANSI calls: 259, the
-// MAX_PATH of 260 with its terminating zero; Linux: PATH_MAX less one). A longer path opens
-// nothing, whatever is there.
+// The longest path this system's file calls take, as PathLength counts (Windows' ANSI calls:
+// 259, the MAX_PATH of 260 with its terminating zero; Linux: PATH_MAX less one). A longer
+// path opens nothing, whatever is there.
 size_t LongestPath();
+// The length of a path as this system's file calls count it: Windows, in UTF-16 characters
+// after the conversion from the system's code page (a Chinese folder name counts once a
+// character, not twice); Linux, in bytes.
+size_t PathLength(const std::string& path);
+// True when the path is longer than LongestPath.
+inline bool PathTooLong(const std::string& path) { return PathLength(path) > LongestPath(); }
 
 // Deletes the file; a missing file is no error and nothing is reported.
 void RemoveFile(const std::string& path);
@@ -115,6 +123,12 @@ void PrintFixedLine(const std::string& gbk);
 void PrintRawLine(const std::string& bytes);
 // A fixed GBK text as the console shows it (PrintFixedLine is PrintRawLine of this).
 std::string ConsoleText(const std::string& gbk);
+// A text of the tools' own pieces and the system's as one console text: the own pieces as
+// ConsoleText gives them, the system's as they are.
+std::string ConsoleBytes(const ending::Text& text);
+// One line of such a text: PrintFixedLine when every piece is the tools' own, else
+// PrintRawLine of its console bytes.
+void PrintLine(const ending::Text& text);
 
 // The title of the console window (Windows) or terminal (Linux) while a console tool works,
 // saying which step runs (GBK). Only when standard output is a real console or a terminal:

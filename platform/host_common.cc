@@ -20,6 +20,18 @@ bool ReadFileBytes(const std::string& path, std::string* bytes) {
   return ok;
 }
 
+std::string ConsoleBytes(const ending::Text& text) {
+  std::string bytes;
+  for (const ending::Text::Piece& piece : text.pieces)
+    bytes += piece.own ? ConsoleText(piece.bytes) : piece.bytes;
+  return bytes;
+}
+
+void PrintLine(const ending::Text& text) {
+  if (text.AllOwn()) return PrintFixedLine(text.Joined());
+  PrintRawLine(ConsoleBytes(text));
+}
+
 bool FileExists(const std::string& path) {
   std::FILE* f = OpenFile(path, "rb");
   if (!f) return false;

@@ -139,9 +139,13 @@ TEST(HostChildren, InheritEnvironmentAndFolderAndAreWaitedFor) {
   std::filesystem::create_directory("inner");
   ASSERT_TRUE(host::SetCurrentFolder("inner"));
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(process::ShellRunAndWait(child, nullptr, "sleep 300 touch made.txt"));
+  const ending::Ending ran = process::ShellRunAndWait(child, nullptr, "sleep 300 touch made.txt exit 4");
+  EXPECT_EQ(ran.what, ending::What::kOk);  // its status is told, not judged
+  EXPECT_EQ(ran.status, 4);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
   EXPECT_TRUE(std::filesystem::exists(scratch.path() / "inner" / "made.txt"));
-  EXPECT_FALSE(process::ShellRunAndWait(child + "-missing.exe", nullptr, ""));
+  const ending::Ending missing = process::ShellRunAndWait(child + "-missing.exe", nullptr, "");
+  EXPECT_EQ(missing.what, ending::What::kHandOffNotStarted);
+  EXPECT_EQ(missing.program, child + "-missing.exe");
   ASSERT_TRUE(host::SetCurrentFolder(scratch.path().string()));
 }

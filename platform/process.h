@@ -10,17 +10,13 @@
 #include <cstddef>
 #include <string>
 
+#include "core/ending.h"
+
 namespace process {
 
 // A wait limit of "no limit".
 inline constexpr unsigned long kInfinite = 0xFFFFFFFFul;
 
-// How one child ended.
-struct ChildEnd {
-  bool started = false;    // the program could be started
-  bool timed_out = false;  // ended by us at its limit
-  int exit_code = 0;       // when started and not timed out
-};
 
 // Where a child's standard output and standard error go, in the order written. Called from a
 // reader thread while the child runs.
@@ -35,7 +31,9 @@ class OutputSink {
 // Starts one hidden child for the command line, drains its output into the sink, and waits for
 // its end or its limit. A child still running at its limit is ended with every process it
 // started, so it can write neither into the folder nor into the sink after its step was judged.
-ChildEnd RunChild(const std::string& command_line, unsigned long limit_ms, OutputSink* output);
+// How it ended: kOk (status 0), kFailed with its status, kTimedOut with the limit, or
+// kCannotStart (detail: what the system said, for the run log).
+ending::Ending RunChild(const std::string& command_line, unsigned long limit_ms, OutputSink* output);
 
 // Starts the program of the command line hidden and does not wait for it. False when it
 // could not be started (no such program, or not one this system can run).
@@ -44,9 +42,11 @@ bool StartHidden(const std::string& command_line);
 // Starts a file the way the desktop shell opens it, visible, and waits for it to end: the
 // verb (nullptr for the default action, "open"), the parameters as one command-line text.
 // Windows: ShellExecuteEx; Linux: the file itself run with the parameters split by the
-// Windows rules, backslashes turned into slashes as in the toolchain commands. False when it
-// could not be started.
-bool ShellRunAndWait(const std::string& file, const char* verb, const std::string& parameters);
+// Windows rules, backslashes turned into slashes as in the toolchain commands. Returns kOk with
+// the program's exit status (-1 where the shell gives no process to wait for), or
+// kHandOffNotStarted naming the file, with what the system said in the detail.
+ending::Ending ShellRunAndWait(const std::string& file, const char* verb,
+                               const std::string& parameters);
 
 }  // namespace process
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/host.h"
@@ -15,23 +16,35 @@ extern char** environ;
 
 namespace process {
 
-bool ShellRunAndWait(const std::string& file, const char*, const std::string& parameters) {
+ending::Ending ShellRunAndWait(const std::string& file, const char*,
+                               const std::string& parameters) {
+  ending::Ending failed = ending::Of(ending::What::kHandOffNotStarted);
+  failed.program = file;
   std::vector<std::string> args = NativeArguments("x " + parameters);
   args[0] = host::NativePath(file);
   const std::string program =
       FindProgram(args[0].find('/') == std::string::npos ? "./" + args[0] : args[0]);
-  if (program.empty()) return false;
+  if (program.empty()) {
+    failed.detail = "not found";
+    return failed;
+  }
   args[0] = ArgumentZero(args[0], program);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(&arg[0]);
   argv.push_back(nullptr);
   pid_t pid;
   // Visible: the started program shares this terminal.
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status;
+  const int spawned = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (spawned != 0) {
+    failed.detail = program + ": " + std::strerror(spawned);
+    return failed;
+  }
+  int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  return true;
+  ending::Ending ran;
+  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return ran;
 }
 
 bool StartHidden(const std::string& command_line) {

@@ -12,15 +12,7 @@
 #include <string>
 #include <vector>
 
-// What a serial download needs of a port: CComPort on the real line, a scripted fake in
-// tests. The calls and their meaning are those of CComPort.
-// Why a port that is there could not be opened, when the system says more than "missing or
-// held": this user may not open the device (Linux: the device's group, which the user has to
-// join). Empty when there is nothing more to say.
-struct PortRefusal {
-  std::string device;  // the device file
-  std::string group;   // the group whose members may open it
-};
+#include "core/ending.h"
 
 // A serial port this PC has, as the system lists it.
 struct SerialPortInfo {
@@ -38,11 +30,17 @@ struct SerialPortInfo {
 // names. LUMO_DEV may name another folder to stand in for /dev (tests).
 std::vector<SerialPortInfo> ListSerialPorts();
 
+// What a serial download needs of a port: CComPort on the real line, a scripted fake in
+// tests. The calls and their meaning are those of CComPort.
 class SerialLine {
  public:
   virtual ~SerialLine() = default;
-  // Why the last Open failed, where the system says more (the default: nothing more).
-  virtual PortRefusal Refusal() const { return PortRefusal(); }
+  // How the last Open ended, where the system says more than its result: kOk, with a setting
+  // the device refused in its detail; kPortMissing (no such port), kPortTaken (another program
+  // holds it), kPortNotAllowed (Linux: this user may not open its device, path, until joining
+  // group), or kPortNotOpened when the system does not say which. The port's number is the
+  // caller's to fill in. The default, for a line that says nothing more: kPortNotOpened.
+  virtual ending::Ending OpenEnding() const { return ending::Of(ending::What::kPortNotOpened); }
   // The serial ports this PC has, for a message about this one; a fake line lists none
   // unless it says otherwise.
   virtual std::vector<SerialPortInfo> PortsOfThisPc() const { return {}; }
@@ -65,8 +63,9 @@ class CComPort : public SerialLine {
   CComPort& operator=(const CComPort&) = delete;
 
   // Opens port n with the line settings (parity 'E', 'O' or 'N'; data bits; stop bits). False
-  // only when the device cannot be opened: no such port, or another program holds it. A
-  // setting the device refuses goes to ReportError and the port stays open.
+  // only when the device cannot be opened: no such port, or another program holds it
+  // (OpenEnding says which). A setting the device refuses goes to ReportError and the port
+  // stays open.
   bool Open(int port, int baud, char parity, int data_bits, int stop_bits) override;
   // Read time-outs: a read of n bytes returns when n bytes have arrived, or 50 ms after the
   // last byte, or 50 x n + constant ms after it began, with what has arrived.
@@ -82,17 +81,14 @@ class CComPort : public SerialLine {
   void SetDtr(bool asserted) override;
   void Close() override;
   bool IsOpen() const;
-  PortRefusal Refusal() const override { return refusal_; }
+  ending::Ending OpenEnding() const override { return open_ending_; }
   std::vector<SerialPortInfo> PortsOfThisPc() const override { return ListSerialPorts(); }
 
-  // The names of the configuration calls that failed, oldest first; nothing a pupil sees.
-  const std::vector<std::string>& reported_errors() const { return reported_errors_; }
-
  private:
-  void ReportError(const char* call) { reported_errors_.push_back(call); }
+  // A configuration call that failed: said in the run log, and in the open's ending.
+  void ReportError(const char* call);
 
-  std::vector<std::string> reported_errors_;
-  PortRefusal refusal_;
+  ending::Ending open_ending_;
   // The open device (a Windows handle or a file descriptor), -1 when closed.
   intptr_t handle_ = -1;
   unsigned read_constant_ms_ = 50;

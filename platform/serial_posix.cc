@@ -19,12 +19,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/run_log.h"
 #include "platform/serial.h"
 #include "platform/termios_rates.h"
 
@@ -70,15 +72,21 @@ int Left(Clock::time_point deadline) {
 
 CComPort::~CComPort() { Close(); }
 
+void CComPort::ReportError(const char* call) {
+  const std::string what = std::string(call) + " failed: " + std::strerror(errno);
+  runlog::Note("serial: " + what);
+  if (open_ending_.detail.empty()) open_ending_.detail = what;
+}
+
 namespace {
 
-// The device behind the port's path and the name of its group.
-PortRefusal RefusalOf(const std::string& path) {
-  PortRefusal refusal;
+// A port this user may not open: the device behind the port's path and the name of its group.
+ending::Ending NotAllowed(const std::string& path) {
+  ending::Ending refusal = ending::Of(ending::What::kPortNotAllowed);
   char resolved[PATH_MAX];
-  refusal.device = realpath(path.c_str(), resolved) ? resolved : path;
+  refusal.path = realpath(path.c_str(), resolved) ? resolved : path;
   struct stat st;
-  if (stat(refusal.device.c_str(), &st) == 0) {
+  if (stat(refusal.path.c_str(), &st) == 0) {
     std::vector<char> buffer(16384);
     group entry;
     group* found = nullptr;
@@ -90,6 +98,18 @@ PortRefusal RefusalOf(const std::string& path) {
   return refusal;
 }
 
+// Why a port's device could not be opened, by the system's error.
+ending::Ending OpenFailure(int error, const std::string& path) {
+  using ending::What;
+  if (error == EACCES) return NotAllowed(path);
+  ending::Ending failure = ending::Of(error == ENOENT || error == ENODEV || error == ENXIO
+                                         ? What::kPortMissing
+                                     : error == EBUSY ? What::kPortTaken
+                                                      : What::kPortNotOpened);
+  failure.detail = "open " + path + ": " + std::strerror(error);
+  return failure;
+}
+
 }  // namespace
 
 namespace serial_posix {
@@ -98,17 +118,22 @@ int (*g_open)(const char*, int) = [](const char* path, int flags) { return open(
 
 bool CComPort::Open(int port, int baud, char parity, int data_bits, int stop_bits) {
   Close();
-  refusal_ = PortRefusal();
+  open_ending_ = ending::Ending();
   const std::string path = DevicePath(port);
-  if (path.empty()) return false;
+  if (path.empty()) {
+    open_ending_ = ending::Of(ending::What::kPortMissing);
+    return false;
+  }
   const int fd = serial_posix::g_open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    // A USB adapter before its user has joined the device's group (dialout on most systems).
-    if (errno == EACCES) refusal_ = RefusalOf(path);
+    // EACCES: a USB adapter before its user has joined the device's group (dialout on most
+    // systems).
+    open_ending_ = OpenFailure(errno, path);
     return false;
   }
   // Held by another program: refuse, as a port opened without sharing does.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+    open_ending_ = OpenFailure(EBUSY, path);
     close(fd);
     return false;
   }

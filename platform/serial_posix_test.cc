@@ -83,8 +83,10 @@ TEST(ComPort, OpensThroughTheLinkExclusively) {
   PtyPort pty(12);
   CComPort port, second;
   EXPECT_TRUE(port.Open(12, 2400, 'E', 8, 1));
-  EXPECT_TRUE(port.reported_errors().empty());
+  EXPECT_EQ(port.OpenEnding().what, ending::What::kOk);
+  EXPECT_EQ(port.OpenEnding().detail, "");  // every setting applied
   EXPECT_FALSE(second.Open(12, 2400, 'E', 8, 1));  // taken by the first
+  EXPECT_EQ(second.OpenEnding().what, ending::What::kPortTaken);
   port.Close();
   port.Close();  // twice does no harm
   EXPECT_TRUE(second.Open(12, 115200, 'E', 8, 1));
@@ -94,12 +96,15 @@ TEST(ComPort, OpensThroughTheLinkExclusively) {
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
   EXPECT_FALSE(port.Open(12, 2400, 'E', 8, 1));
   EXPECT_FALSE(port.IsOpen());
+  EXPECT_EQ(port.OpenEnding().what, ending::What::kPortTaken);
   close(other);
-  // A link that leads nowhere, and a port without link or device.
+  // A link that leads nowhere, and a port without link or device: not there.
   fs::remove(pty.link());
   fs::create_symlink("/nonexistent/tty", pty.link());
   EXPECT_FALSE(port.Open(12, 2400, 'E', 8, 1));
+  EXPECT_EQ(port.OpenEnding().what, ending::What::kPortMissing);
   EXPECT_FALSE(port.Open(0, 2400, 'E', 8, 1));
+  EXPECT_EQ(port.OpenEnding().what, ending::What::kPortMissing);
 }
 
 // A device this user may not open (a USB adapter before the user joins its group): the
@@ -115,16 +120,18 @@ TEST(ComPort, ARefusedOpenNamesTheDeviceAndItsGroup) {
   CComPort port;
   EXPECT_FALSE(port.Open(7, 2400, 'E', 8, 1));
   serial_posix::g_open = saved;
-  const PortRefusal refusal = port.Refusal();
-  EXPECT_EQ(refusal.device, fs::canonical(pty.link()).string());
+  const ending::Ending refusal = port.OpenEnding();
+  EXPECT_EQ(refusal.what, ending::What::kPortNotAllowed);
+  EXPECT_EQ(refusal.path, fs::canonical(pty.link()).string());
   struct stat st;
-  ASSERT_EQ(stat(refusal.device.c_str(), &st), 0);
+  ASSERT_EQ(stat(refusal.path.c_str(), &st), 0);
   const group* owner = getgrgid(st.st_gid);
   EXPECT_EQ(refusal.group, owner ? owner->gr_name : std::to_string(st.st_gid));
-  // A port that is missing says nothing more.
+  // A port that is missing names no device.
   CComPort missing;
   EXPECT_FALSE(missing.Open(8, 2400, 'E', 8, 1));
-  EXPECT_TRUE(missing.Refusal().device.empty());
+  EXPECT_EQ(missing.OpenEnding().what, ending::What::kPortMissing);
+  EXPECT_TRUE(missing.OpenEnding().path.empty());
 }
 
 TEST(ComPort, ReadsReturnAsTheTimeOutsSay) {

@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/run_log.h"
 #include "platform/serial.h"
 #include "platform/serial_win32.h"
 #include "platform/win32_text.h"
@@ -57,13 +58,30 @@ constexpr DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURG
 
 CComPort::~CComPort() { Close(); }
 
+void CComPort::ReportError(const char* call) {
+  const std::string what = std::string(call) + " failed: error " + std::to_string(GetLastError());
+  runlog::Note("serial: " + what);
+  if (open_ending_.detail.empty()) open_ending_.detail = what;
+}
+
 bool CComPort::Open(int port, int baud, char parity, int data_bits, int stop_bits) {
   Close();
   char device[32];
   std::snprintf(device, sizeof device, "\\\\.\\COM%d", port);
+  open_ending_ = ending::Ending();
   HANDLE h = Calls().create_file(device, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
                                  nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  if (h == INVALID_HANDLE_VALUE) {
+    // Opened without sharing: another program's open shows as access denied.
+    const DWORD error = GetLastError();
+    using ending::What;
+    open_ending_ = ending::Of(error == ERROR_ACCESS_DENIED ? What::kPortTaken
+                              : error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                                  ? What::kPortMissing
+                                  : What::kPortNotOpened);
+    open_ending_.detail = std::string("CreateFile ") + device + ": error " + std::to_string(error);
+    return false;
+  }
   handle_ = reinterpret_cast<intptr_t>(h);
   rts_ = dtr_ = -1;
 

@@ -101,7 +101,8 @@ TEST_F(FakeDriver, OpenAsksForTheDeviceAlone) {
   EXPECT_EQ(driver.applied[0].BaudRate, 2400u);
   EXPECT_EQ(driver.applied[0].Parity, EVENPARITY);
   EXPECT_EQ(driver.applied[0].ByteSize, 8);
-  EXPECT_TRUE(port.reported_errors().empty());
+  EXPECT_EQ(port.OpenEnding().what, ending::What::kOk);
+  EXPECT_EQ(port.OpenEnding().detail, "");  // every setting applied
 }
 
 // The baud switch keeps the line levels that the restart sequence set: a board whose power

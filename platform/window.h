@@ -12,6 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "core/ending.h"
+#include "platform/host.h"
+
 // What differs between the tools' windows.
 struct WindowSpec {
   const char* tool_name;  // caption and message-box title
@@ -45,6 +48,12 @@ class CProgressDlg {
   // text such as a compiler's captured messages.
   void ShowMessage(const std::string& text);
   void ShowCapture(const std::string& text);
+  // A text of the tools' own pieces and the system's: ShowMessage when every piece is the
+  // tools' own, else ShowCapture of its console bytes.
+  void ShowText(const ending::Text& text) {
+    if (text.AllOwn()) return ShowMessage(text.Joined());
+    ShowCapture(host::ConsoleBytes(text));
+  }
 
   // Ends the modal loop once the running handler has returned.
   void Quit();

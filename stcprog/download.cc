@@ -2,10 +2,9 @@
 
 #include <cstring>
 
-#include "core/port_help.h"
-#include "core/port_text.h"
 #include "platform/host.h"
 #include "platform/run_log.h"
+#include "stcprog/stc_endings.h"
 #include "stcprog/stc_texts.h"
 
 namespace stcprog {
@@ -103,18 +102,18 @@ void StcDownload::Run(int port, ImageFile image) {
   length_ = image_.length();
   port_ = port;
   if (!line_->Open(port, 2400, 'E', 8, 1)) {
-    const PortRefusal refusal = line_->Refusal();
+    ending::Ending refused = line_->OpenEnding();
+    refused.port = port;
     Record("COM" + std::to_string(port) + " could not be opened" +
-           (refusal.device.empty() ? std::string() : " (" + refusal.device + ")"));
-    const std::string text = PortNotOpenedText(port, refusal.device, refusal.group);
-    // A port refused to this user is there: the text says what to do, and no list helps.
-    window_->ShowMessage(refusal.device.empty() ? WithPortHelp(text, port, line_->PortsOfThisPc())
-                                                : text);
+           (refused.path.empty() ? std::string() : " (" + refused.path + ")"));
+    Present(refused, *line_, window_);
     window_->Quit();
     return;
   }
+  const std::string refused_setting = line_->OpenEnding().detail;
   Record("COM" + std::to_string(port) + " opened at 2400 baud, 8 data bits, even parity, 1 stop " +
-         "bit; the image is sent up to byte " + std::to_string(length_));
+         "bit; the image is sent up to byte " + std::to_string(length_) +
+         (refused_setting.empty() ? "" : "; " + refused_setting));
   SendByte(kSync);
   state_ = DownloadState::kSync;
   phase_ = PhaseOf(state_);
@@ -186,8 +185,7 @@ bool StcDownload::SyncPass() {
     Record("no answer to " + std::to_string(kMaxTries) + " tries; the image is deleted");
     tries_ = 0;
     CloseImage();
-    window_->ShowMessage(WithPortHelp(kNoBoard, port_, line_->PortsOfThisPc()));
-    window_->SetStatus(kDownloadAgain);
+    Present(ending::AtPort(ending::What::kNoBoard, port_), *line_, window_);
     return false;
   }
   SendByte(kSync);
@@ -289,6 +287,7 @@ void StcDownload::EndSequence() {
   line_->Close();
   window_->PumpWait(1000);
   window_->SetStatus(done ? kRunning : kTimedOutStatus);
+  if (done) Present(ending::Ending(), *line_, window_);
   window_->Quit();
 }
 
@@ -297,7 +296,7 @@ void StcDownload::OnWatchdog() {
   if (state_ == DownloadState::kDone || Ending()) return;
   Record(std::string("the watchdog fired while ") + PhaseOf(state_) + ", after " +
          std::to_string(written_ / kBlock) + " blocks");
-  window_->ShowMessage(kTimedOutMessage);
+  Present(ending::Of(ending::What::kDownloadTimedOut), *line_, window_);
   state_ = DownloadState::kTimedOut;
   CloseImage();
   line_->Close();
@@ -354,6 +353,7 @@ bool StcDownload::LookForClose() {
 // closed but kept (a close is not the missing board).
 void StcDownload::CloseSequence() {
   Record(std::string("the window was closed while ") + PhaseOf(state_) + "; the image is kept");
+  Present(ending::Of(ending::What::kClosed), *line_, window_);
   window_->StopWatchdog();
   CloseImage();
   line_->Close();

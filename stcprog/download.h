@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ending.h"
 #include "platform/serial.h"
 #include "stcprog/image_file.h"
 
@@ -21,6 +22,9 @@ class DownloadWindow {
   virtual void SetStatus(const std::string& text) = 0;  // GBK
   virtual void SetProgress(int position) = 0;
   virtual void ShowMessage(const std::string& text) = 0;  // modal, GBK
+  // A text of the tools' own pieces and the system's, modal; a window of the tools' own
+  // texts only may show it joined.
+  virtual void ShowText(const ending::Text& text) { ShowMessage(text.Joined()); }
   virtual void StartWatchdog(unsigned ms) = 0;            // window timer 2, (re)started
   virtual void StopWatchdog() = 0;
   // Waits the time while the window handles its messages; the watchdog fires inside.

@@ -336,8 +336,8 @@ TEST(Download, LateChipFindsTheLinesCleared) {
   EXPECT_EQ(run.engine.state(), DownloadState::kDone);
 }
 
-// No board: after the last try the message, then the PC's ports, listed only then; the board
-// on the one USB adapter of another port is named.
+// No board: after the last try the message and what to do next, then the PC's ports, listed
+// only then; the board on the one USB adapter of another port is named.
 TEST(Download, NoBoardAfterEightyTries) {
   Session run;
   run.line.answer_after = 1000;
@@ -345,7 +345,9 @@ TEST(Download, NoBoardAfterEightyTries) {
   run.Start(10);
   EXPECT_EQ(run.line.sync_bytes, 81);
   EXPECT_EQ(run.window.messages,
-            (std::vector<std::string>{"选择端口上没有相应板子或选择错误\n这台电脑的串口：\n"
+            (std::vector<std::string>{"选择端口上没有相应板子或选择错误\n"
+                                      "请检查 USB 线；看到\"等待CPU重新上电\"时，给板子断电再上电\n"
+                                      "这台电脑的串口：\n"
                                       "COM3  通信端口 (COM3)\nCOM4  USB-SERIAL CH340 (COM4)\n"
                                       "只有一个 USB 串口：COM4，板子可能在这个端口上"}));
   EXPECT_EQ(run.line.calls.back(), "ports");

@@ -13,35 +13,32 @@ StcPaths StcPathsFor(const std::string& tool_folder) {
 }
 
 std::vector<build::Step> BuildSteps(const StcPaths& paths) {
-  return {{kCompileCommand, kCompileLimitMs, paths.hex, true, kCompileReport},
-          {kConvertCommand, process::kInfinite, paths.image, true, kConvertReport}};
+  using ending::Step;
+  return {{Step::kCompile, kCompileCommand, kCompileLimitMs, paths.hex, true, kCompileReport},
+          {Step::kConvert, kConvertCommand, process::kInfinite, paths.image, true, kConvertReport}};
 }
 
-ImageFile BuildImage(CProgressDlg* window, const StcPaths& paths) {
+ending::Ending BuildImage(const StcPaths& paths, const std::function<void(const char*)>& status,
+                          const std::function<bool()>& closed, ImageFile* image) {
   static constexpr const char* kPassed[] = {kHexBuilt, kBinBuilt};
   StepRunner runner;
   runner.Begin();
   const std::vector<build::Step> steps = BuildSteps(paths);
-  build::Result result = build::RunSteps(
-      &runner, steps, [window](size_t i) { window->SetStatus(kPassed[i]); },
-      [window] { return window->CloseRequested(); });
-  if (result.stopped) {
-    window->Quit();
-    return ImageFile();
-  }
-  std::FILE* file = result.built ? host::OpenFile(paths.image, "rb") : nullptr;
-  if (result.built && !file) {
-    // Gone between the check and now: nothing to download.
-    runner.OutputMissing(kConvertCommand, paths.image);
-    result.report = runner.FailureReport(kConvertReport);
-  }
+  ending::Ending built = build::RunSteps(
+      &runner, steps, [&](size_t i) { status(kPassed[i]); }, closed);
+  if (!built.ok()) return built;
+  std::FILE* file = host::OpenFile(paths.image, "rb");
   if (!file) {
-    window->ShowCapture(result.report);
-    window->Quit();
-    return ImageFile();
+    // Gone between the check and now: nothing to download.
+    ending::Ending convert;
+    convert.program = ProgramName(kConvertCommand);
+    ending::Ending gone = build::LeftNoFile(steps[1], convert, paths.image);
+    gone.report = runner.ReadCapture(kConvertReport);
+    return gone;
   }
   const long length = ImageLength(file);
-  return ImageFile(file, length, paths.image);
+  *image = ImageFile(file, length, paths.image);
+  return built;
 }
 
 long ImageLength(std::FILE* file) {

@@ -4,11 +4,11 @@
 #define LUMO_STCPROG_SDCC_BUILD_H_
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/build_steps.h"
-#include "platform/window.h"
 #include "stcprog/image_file.h"
 
 namespace stcprog {
@@ -36,10 +36,11 @@ inline constexpr size_t kConvertReport = 4096;
 // The two steps, each passing only with status 0 and its file, each told on the status line.
 std::vector<build::Step> BuildSteps(const StcPaths& paths);
 
-// Runs the steps and opens the image, at position 0 with its length known. When a step fails
-// its report is shown, the quit requested, and the image returned is not open; when the
-// window was closed meanwhile, the quit is requested without a report.
-ImageFile BuildImage(CProgressDlg* window, const StcPaths& paths);
+// Runs the steps, each passed step told through status, and opens the image at position 0
+// with its length known. Returns how the build ended: kOk with the image open; a step's
+// ending; kClosed when closed() said the pupil closed the window during a step.
+ending::Ending BuildImage(const StcPaths& paths, const std::function<void(const char*)>& status,
+                          const std::function<bool()>& closed, ImageFile* image);
 
 // The index of the last byte to download: from the second-to-last byte down to byte 1, the
 // first that is not 0xFF; the size itself when there is none (or the file holds fewer than

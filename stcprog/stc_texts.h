@@ -9,6 +9,11 @@ namespace stcprog {
 inline constexpr char kCompiling[] = "编译中...";
 inline constexpr char kHexBuilt[] = "hex文件生成成功！";
 inline constexpr char kBinBuilt[] = "BIN文件生成成功！";
+// The status line while a failed step's report shows: the compile (SDCC's own errors), its
+// link (SDCC links in the same step; its messages tell), the conversion.
+inline constexpr char kCompileFailed[] = "编译失败";
+inline constexpr char kLinkFailed[] = "链接失败";
+inline constexpr char kConvertFailed[] = "BIN文件生成失败";
 
 inline constexpr char kWaitingForPower[] = "等待CPU重新上电";
 inline constexpr char kNoBoard[] = "选择端口上没有相应板子或选择错误";

@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "stcprog/download.h"
 #include "stcprog/sdcc_build.h"
+#include "stcprog/stc_endings.h"
 #include "stcprog/stc_texts.h"
 
 namespace stcprog {
@@ -31,6 +32,7 @@ class WindowLink : public DownloadWindow {
   void SetStatus(const std::string& text) override { window_->SetStatus(text); }
   void SetProgress(int position) override { window_->SetProgress(position); }
   void ShowMessage(const std::string& text) override { window_->ShowMessage(text); }
+  void ShowText(const ending::Text& text) override { window_->ShowText(text); }
   void StartWatchdog(unsigned ms) override { window_->StartTimer(kWatchdogTimer, ms); }
   void StopWatchdog() override { window_->StopTimer(kWatchdogTimer); }
   void PumpWait(unsigned ms) override { window_->PumpWait(ms); }
@@ -60,8 +62,8 @@ class StcProgDlg : public CProgressDlg {
     paths_ = StcPathsFor(host::ToolFolder());
     host::RemoveFile(paths_.image);
     host::RemoveFile(paths_.hex);
-    const PreparedProgram prepared = PrepareUserProgram(kStc8Profile, paths_.user_program);
-    if (MustNotBuild(prepared)) not_prepared_ = NotPreparedText(kStc8Profile, prepared);
+    PreparedProgram prepared;
+    prepared_ = PrepareForBuild(kStc8Profile, paths_.user_program, &prepared);
     SetStatus(kCompiling);
     StartTimer(kPipelineTimer, kPipelineDelayMs);
   }
@@ -74,18 +76,23 @@ class StcProgDlg : public CProgressDlg {
  private:
   void Pipeline() {
     StopTimer(kPipelineTimer);
-    if (!not_prepared_.empty()) {
-      ShowMessage(not_prepared_);
+    ImageFile image;
+    ending::Ending built = prepared_;
+    if (built.ok()) {
+      built = BuildImage(
+          paths_, [this](const char* status) { SetStatus(status); },
+          [this] { return CloseRequested(); }, &image);
+    }
+    if (!built.ok()) {
+      Present(built, serial_, &link_);
       Quit();
       return;
     }
-    ImageFile image = BuildImage(this, paths_);
-    if (!image.IsOpen()) return;  // reported, quit requested
     download_.Run(port_, std::move(image));
   }
 
   int port_ = 0;
-  std::string not_prepared_;  // why the program must not be built; empty when it may
+  ending::Ending prepared_;  // kOk when the program may be built
   StcPaths paths_;
   CComPort serial_;
   WindowLink link_;

@@ -22,9 +22,11 @@ VoicePaths VoicePathsFor(const std::string& tool_folder) {
 }
 
 std::vector<build::Step> BuildSteps(const VoicePaths& paths) {
-  return {{kCompileCommand, kCompileLimitMs, paths.object, true, kReportCapacity},
-          {kLinkCommand, kLinkLimitMs, paths.elf, true, kReportCapacity},
-          {kImageCommand, process::kInfinite, paths.image, true, kReportCapacity}};
+  using ending::Step;
+  return {{Step::kCompile, kCompileCommand, kCompileLimitMs, paths.object, true, kReportCapacity},
+          {Step::kLink, kLinkCommand, kLinkLimitMs, paths.elf, true, kReportCapacity},
+          {Step::kConvert, kImageCommand, process::kInfinite, paths.image, true,
+           kReportCapacity}};
 }
 
 std::string ExtendedSearchPath(const std::string& value, const std::string& folder,

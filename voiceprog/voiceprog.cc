@@ -3,12 +3,10 @@
 // serial port is there and free, and hands the download to the module's download program,
 // in one small progress window. The host starts it with the tool folder as current folder
 // and the port ("COM3") at the end of the command line.
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/info_request.h"
-#include "core/port_help.h"
 #include "core/port_text.h"
 #include "core/prepare.h"
 #include "core/step_runner.h"
@@ -17,6 +15,7 @@
 #include "platform/run_log.h"
 #include "platform/serial.h"
 #include "platform/window.h"
+#include "voiceprog/voice_endings.h"
 #include "voiceprog/voice_paths.h"
 #include "voiceprog/voice_texts.h"
 
@@ -30,15 +29,18 @@ constexpr unsigned kPipelineDelayMs = 500;
 // The presence check's line settings.
 constexpr int kCheckBaud = 750000;
 
-// A hand-off to one of the module's programs, recorded in the run log with how it ended.
-void HandOff(const std::string& file, const char* verb, const std::string& parameters) {
+// A hand-off to one of the module's programs, recorded in the run log with how it ended (its
+// exit status is told there, not acted on: the programs' own windows say how they did).
+ending::Ending HandOff(const std::string& file, const char* verb, const std::string& parameters) {
   runlog::Note("hand-off: " + host::ConsoleToUtf8(file) + " " + host::ConsoleToUtf8(parameters));
   runlog::Flush();  // the program may run long
   const unsigned long long started = host::Milliseconds();
-  const bool ran = process::ShellRunAndWait(file, verb, parameters);
+  const ending::Ending ran = process::ShellRunAndWait(file, verb, parameters);
   const unsigned long long took = host::Milliseconds() - started;
-  runlog::Note(ran ? "  returned after " + std::to_string(took) + " ms"
-                   : std::string("  could not be started"));
+  runlog::Note(ran.ok() ? "  returned after " + std::to_string(took) + " ms with status " +
+                              std::to_string(ran.status)
+                        : "  could not be started (" + ran.detail + ")");
+  return ran;
 }
 
 class VoiceProgDlg : public CProgressDlg {
@@ -54,8 +56,8 @@ class VoiceProgDlg : public CProgressDlg {
     port_ = PortFromCommandLine(host::CommandLine(), host::ProgramFile()).number;
     tool_folder_ = host::ToolFolder();
     paths_ = VoicePathsFor(tool_folder_);
-    const PreparedProgram prepared = PrepareUserProgram(kVoiceProfile, paths_.user_program);
-    if (MustNotBuild(prepared)) not_prepared_ = NotPreparedText(kVoiceProfile, prepared);
+    PreparedProgram prepared;
+    prepared_ = PrepareForBuild(kVoiceProfile, paths_.user_program, &prepared);
     host::RemoveFile(paths_.image);
     host::RemoveFile(paths_.object);
     host::RemoveFile(paths_.elf);
@@ -65,7 +67,10 @@ class VoiceProgDlg : public CProgressDlg {
     host::SetEnvironment(variable, ExtendedSearchPath(host::GetEnvironment(variable),
                                                       host::NativePath(paths_.toolchain),
                                                       host::SearchPathSeparator()));
-    host::SetCurrentFolder(paths_.build_folder);
+    // Compiling anywhere else would find no SDK files, or another project's.
+    if (!host::SetCurrentFolder(paths_.build_folder) && prepared_.ok())
+      prepared_ = ending::WithPath(ending::What::kBuildFolderMissing,
+                                   host::NativePath(paths_.build_folder));
     SetStatus(kCompiling);
     SetProgressRange();
     StartTimer(kPipelineTimer, kPipelineDelayMs);
@@ -79,11 +84,14 @@ class VoiceProgDlg : public CProgressDlg {
 
  private:
   void Pipeline() {
-    if (!not_prepared_.empty()) {
-      ShowMessage(not_prepared_);
-      Quit();
-      return;
-    }
+    End(prepared_.ok() ? Build() : prepared_);
+    Quit();
+  }
+
+  // Everything after the preparation: the build, the batch file, the port check and the
+  // download program. Returns how the run ended.
+  ending::Ending Build() {
+    using ending::What;
     // What the status line and the bar show once each step has passed.
     static constexpr struct {
       const char* status;
@@ -91,45 +99,39 @@ class VoiceProgDlg : public CProgressDlg {
     } kPassed[] = {{kCompiled, 10}, {kElfBuilt, 30}, {kBinBuilt, 40}};
     StepRunner runner;
     runner.Begin();
-    const build::Result built = build::RunSteps(
+    const ending::Ending built = build::RunSteps(
         &runner, BuildSteps(paths_),
         [this](size_t i) { Reached(kPassed[i].status, kPassed[i].progress); },
         [this] { return CloseRequested(); });
-    if (built.stopped) return Quit();
-    if (!built.built) {
-      if (built.failed == 0) SetStatus(kCompileFailed);
-      ShowCapture(built.report);
-      Quit();
-      return;
-    }
+    if (!built.ok()) return built;
 
     host::SetCurrentFolder(tool_folder_);
     Reached(kMerging, 60);
     HandOff(kBatchFile, "open", "");  // a batch file that cannot start: go on
     // A close while a hand-off ran ends the run once the hand-off has returned.
-    if (CloseRequested()) return Quit();
-    if (!host::FileExists(tool_folder_ + kFirmware)) {
-      const std::string firmware = host::NativePath(kFirmware);
-      std::vector<char> text(firmware.size() + 128);
-      std::snprintf(text.data(), text.size(), kNoFirmware, firmware.c_str());
-      ShowMessage(text.data());
-      Quit();
-      return;
-    }
+    if (CloseRequested()) return ending::Of(What::kClosed);
+    if (!host::FileExists(tool_folder_ + kFirmware))
+      return ending::WithPath(What::kNoFirmware, host::NativePath(kFirmware));
     if (!port_check_.Open(port_, kCheckBaud, 'E', 8, 1)) {
-      const PortRefusal refusal = port_check_.Refusal();
-      const std::string text = PortNotOpenedText(port_, refusal.device, refusal.group);
-      // A port refused to this user is there: the text says what to do, and no list helps.
-      ShowMessage(refusal.device.empty() ? WithPortHelp(text, port_, port_check_.PortsOfThisPc())
-                                         : text);
-      Quit();
-      return;
+      ending::Ending refused = port_check_.OpenEnding();
+      refused.port = port_;
+      return refused;
     }
-    runlog::Note("port check: COM" + std::to_string(port_) + " opened and closed again");
+    const std::string refused_setting = port_check_.OpenEnding().detail;
+    runlog::Note("port check: COM" + std::to_string(port_) + " opened and closed again" +
+                 (refused_setting.empty() ? "" : "; " + refused_setting));
     port_check_.Close();  // the download program opens it next
     Reached(kDownloading, 70);
-    HandOff(kDownloadProgram, nullptr, DownloadParameters(port_));
-    Quit();
+    return HandOff(kDownloadProgram, nullptr, DownloadParameters(port_));
+  }
+
+  // Records the ending in the run log and shows it by the table.
+  void End(const ending::Ending& e) {
+    runlog::Note("ending: " + host::ConsoleToUtf8(ending::Describe(e)));
+    const ending::Shown shown = ShownFor(e, port_check_);
+    if (shown.status) SetStatus(shown.status);
+    if (!shown.text.empty()) ShowText(shown.text);
+    if (shown.status_after) SetStatus(shown.status_after);
   }
 
   void Reached(const char* status, int progress) {
@@ -138,7 +140,7 @@ class VoiceProgDlg : public CProgressDlg {
   }
 
   int port_ = 0;
-  std::string not_prepared_;  // why the program must not be built; empty when it may
+  ending::Ending prepared_;  // kOk when the program may be built
   std::string tool_folder_;
   VoicePaths paths_;
   CComPort port_check_;

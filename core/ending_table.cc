@@ -1,0 +1,157 @@
+#include "core/ending_table.h"
+
+#include "core/texts.h"
+#include "platform/host.h"
+
+namespace ending {
+
+namespace {
+
+bool Ascii(const std::string& text) {
+  for (unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+bool Matches(const Row& row, const Ending& e) {
+  const bool what = row.what == e.what || (row.what == What::kStepEnding && e.OfStep());
+  return what && (row.step == Step::kNone || row.step == e.step);
+}
+
+// A path's end, which names the file, for a path too long to show whole.
+std::string Tail(const std::string& path) {
+  return path.size() > 300 ? "..." + path.substr(path.size() - 297) : path;
+}
+
+std::vector<std::string> ValuesOf(Fill fill, const Ending& e) {
+  switch (fill) {
+    case Fill::kNone:
+      return {};
+    case Fill::kPort:
+      return {std::to_string(e.port)};
+    case Fill::kPath:
+      return {e.path};
+    case Fill::kProgram:
+      return {e.program};
+    case Fill::kPortDeviceGroup:
+      return {std::to_string(e.port), e.path, e.group};
+    case Fill::kLongestPathAndTail:
+      return {std::to_string(host::LongestPath()), Tail(e.path)};
+  }
+  return {};
+}
+
+void Append(Text* to, const Text& from) {
+  for (const Text::Piece& p : from.pieces) to->pieces.push_back(p);
+}
+
+// The line that names a failed step's program and says what happened (GBK, its values as
+// they came).
+Text NamingLine(const Ending& e) {
+  const std::string program = e.program.substr(0, 600);
+  switch (e.what) {
+    case What::kOutputPathTooLong:
+      return Filled(kOutputPathTooLong,
+                    {program, Tail(e.path), std::to_string(host::LongestPath())});
+    case What::kNoOutput:
+      return Filled(kProgramLeftNoOutput, {program, e.path.substr(0, 300)});
+    case What::kCannotStart:
+      return Filled(kCannotStartProgram, {program});
+    case What::kTimedOut:  // whole seconds, rounded up
+      return Filled(kProgramTimedOut, {program, std::to_string((e.limit_ms + 999) / 1000)});
+    default:
+      return Filled(kProgramFailedSilently, {program, std::to_string(e.status)});
+  }
+}
+
+}  // namespace
+
+Text Filled(const char* format, const std::vector<std::string>& values) {
+  Text text;
+  std::string own;
+  size_t next = 0;
+  for (const char* p = format; *p; ++p) {
+    // '%' is never the trail byte of a GBK character.
+    if (*p != '%') {
+      own += *p;
+      continue;
+    }
+    const char* conversion = p + 1;
+    while (*conversion == 'l' || *conversion == 'z') ++conversion;
+    if (*conversion == '%' || *conversion == '\0' || next >= values.size()) {
+      own += '%';
+      if (*conversion == '%') p = conversion;
+      continue;
+    }
+    p = conversion;
+    const std::string& value = values[next++];
+    if (Ascii(value)) {
+      own += value;
+    } else {
+      text.Own(own);
+      own.clear();
+      text.System(value);
+    }
+  }
+  text.Own(own);
+  return text;
+}
+
+bool CompilersOwnError(const Ending& e) {
+  return e.what == What::kFailed && e.printed &&
+         (e.step == Step::kCompile || e.step == Step::kLink);
+}
+
+std::string LeadLine(const Ending& e) {
+  const bool link = e.step == Step::kLink;
+  if (e.line <= 0) return link ? kLinkErrorLeadNoLine : kCompileErrorLeadNoLine;
+  return Filled(link ? kLinkErrorLead : kCompileErrorLead, {std::to_string(e.line)}).Joined();
+}
+
+Text StepReport(const Ending& e) {
+  Text text;
+  if (CompilersOwnError(e)) {
+    text.Own(LeadLine(e) + "\n");
+    if (!e.hint.empty()) text.Own(e.hint + "\n");
+  }
+  text.System(e.report);
+  // A program ended at its limit may have printed a good deal first: that it was ended is
+  // said all the same.
+  const bool named =
+      !e.printed || e.what == What::kTimedOut || e.what == What::kOutputPathTooLong;
+  if (!named) return text;
+  if (!e.report.empty() && e.report.back() != '\n') text.System("\n");
+  Append(&text, NamingLine(e));
+  return text;
+}
+
+Shown Render(const Row* rows, size_t count, const Ending& e) {
+  Shown shown;
+  const Row* row = nullptr;
+  for (size_t i = 0; i < count && !row; ++i)
+    if (Matches(rows[i], e)) row = &rows[i];
+  if (!row) {
+    if (e.OfStep()) shown.text = StepReport(e);
+    return shown;
+  }
+  shown.status = row->status;
+  shown.port_help = row->port_help;
+  shown.status_after = row->status_after;
+  switch (row->words) {
+    case Words::kNothing:
+      break;
+    case Words::kStepReport:
+      shown.text = StepReport(e);
+      break;
+    case Words::kText:
+      shown.text = Filled(row->text, ValuesOf(row->fill, e));
+      if (row->note) {
+        shown.text.Own("\n");
+        Append(&shown.text, Filled(row->note, ValuesOf(row->fill, e)));
+      }
+      break;
+  }
+  return shown;
+}
+
+}  // namespace ending

@@ -1,0 +1,84 @@
+// A tool's table of endings: for each way a run can end, what the pupil sees. A row names the
+// ending (and the step, where it matters), the status line while its message shows and
+// after it, and the message: a text of the tools' own with the ending's details in its holes,
+// or the failed step's report. Every tool has one such table (its endings file); Render reads
+// it, and the tool shows what Render gives and records the ending in the run log.
+#ifndef LUMO_CORE_ENDING_TABLE_H_
+#define LUMO_CORE_ENDING_TABLE_H_
+
+#include <cstddef>
+#include <string>
+
+#include "core/ending.h"
+
+namespace ending {
+
+// What fills the holes of a row's texts, in order.
+enum class Fill {
+  kNone,
+  kPort,              // %d: the port's number
+  kPath,              // %s: the path
+  kProgram,           // %s: the program
+  kPortDeviceGroup,   // %d %s %s: the port, its device, the group
+  kLongestPathAndTail,  // %zu %s: the longest path the system opens, the path's end
+};
+
+// What a row shows.
+enum class Words {
+  kNothing,     // no message
+  kText,        // the row's text and note, their holes filled
+  kStepReport,  // the failed step's report (StepReport)
+};
+
+struct Row {
+  What what;         // kStepEnding: every one of a step's own endings
+  Step step;         // Step::kNone: whatever the step
+  const char* status;  // the status line while the message shows; nullptr: it stays
+  Words words;
+  const char* text = nullptr;  // kText
+  const char* note = nullptr;  // kText: a line after the text, or nullptr
+  Fill fill = Fill::kNone;
+  bool port_help = false;              // the PC's serial ports follow
+  const char* status_after = nullptr;  // the status line once the message is closed
+};
+
+// What the pupil sees of an ending.
+struct Shown {
+  const char* status = nullptr;
+  Text text;  // empty: no message
+  bool port_help = false;
+  const char* status_after = nullptr;
+};
+
+// The first row of the table that matches the ending, rendered. An ending no row names shows
+// the step's report when it is a step's own ending, and nothing otherwise.
+template <size_t N>
+Shown Render(const Row (&table)[N], const Ending& e);
+Shown Render(const Row* rows, size_t count, const Ending& e);
+
+template <size_t N>
+Shown Render(const Row (&table)[N], const Ending& e) {
+  return Render(table, N, e);
+}
+
+// A compiler's or linker's own error: a compile or link step that failed with words of its
+// own. Its report begins with the lead line, and the hint when there is one.
+bool CompilersOwnError(const Ending& e);
+// The lead line of such an error (GBK): the stage, what to do, the pupil's line when known.
+std::string LeadLine(const Ending& e);
+
+// A failed step's report: the lead line and the hint of a compiler's own error; what the
+// steps printed (as far as the step's capacity reads it),
+// then, when the failed step printed nothing itself, ran past its limit (said in seconds), or
+// left its file past the longest path, one line that names its program and says what
+// happened.
+Text StepReport(const Ending& e);
+
+// The format (GBK, with %s, %d, %lu and %zu holes) filled with the values, in order: the
+// format's own bytes as own pieces, each value as a piece of the system's (own when it is
+// plain ASCII, which reads the same in every encoding).
+Text Filled(const char* format, const std::vector<std::string>& values);
+
+}  // namespace ending
+
+#endif  // LUMO_CORE_ENDING_TABLE_H_

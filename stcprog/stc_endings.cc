@@ -1,0 +1,59 @@
+#include "stcprog/stc_endings.h"
+
+#include "core/port_help.h"
+#include "platform/host.h"
+#include "platform/run_log.h"
+#include "stcprog/stc_texts.h"
+
+namespace stcprog {
+
+namespace {
+
+using ending::Fill;
+using ending::Row;
+using ending::Step;
+using ending::What;
+using ending::Words;
+
+const Row kEndings[] = {
+    {What::kClosed, Step::kNone, nullptr, Words::kNothing},
+    {What::kProgramNotWritten, Step::kNone, nullptr, Words::kText, kUserProgramNotWritten, nullptr,
+     Fill::kPath},
+    {What::kProgramTooLarge, Step::kNone, nullptr, Words::kText, kUserProgramTooLarge, nullptr,
+     Fill::kPath},
+    {What::kProgramPathTooLong, Step::kNone, nullptr, Words::kText, kUserProgramPathTooLong,
+     nullptr, Fill::kLongestPathAndTail},
+    {What::kStepEnding, Step::kCompile, kCompileFailed, Words::kStepReport},
+    {What::kStepEnding, Step::kLink, kLinkFailed, Words::kStepReport},
+    {What::kStepEnding, Step::kConvert, kConvertFailed, Words::kStepReport},
+    {What::kPortMissing, Step::kNone, nullptr, Words::kText, kPortNotFound, kPortMissingNote,
+     Fill::kPort, true},
+    {What::kPortTaken, Step::kNone, nullptr, Words::kText, kPortNotFound, kPortTakenNote,
+     Fill::kPort, true},
+    {What::kPortNotOpened, Step::kNone, nullptr, Words::kText, kPortNotFound, nullptr, Fill::kPort,
+     true},
+    // A port refused to this user is there: the text says what to do, and no list helps.
+    {What::kPortNotAllowed, Step::kNone, nullptr, Words::kText, kPortNotAllowed, nullptr,
+     Fill::kPortDeviceGroup},
+    {What::kNoBoard, Step::kNone, nullptr, Words::kText, kNoBoard, kNoBoardNextStep, Fill::kNone,
+     true, kDownloadAgain},
+    {What::kDownloadTimedOut, Step::kNone, nullptr, Words::kText, kTimedOutMessage},
+};
+
+}  // namespace
+
+ending::Shown ShownFor(const ending::Ending& e, const SerialLine& line) {
+  ending::Shown shown = ending::Render(kEndings, e);
+  if (shown.port_help) shown.text.Own(WithPortHelp("", e.port, line.PortsOfThisPc()));
+  return shown;
+}
+
+void Present(const ending::Ending& e, const SerialLine& line, DownloadWindow* window) {
+  runlog::Note("ending: " + host::ConsoleToUtf8(ending::Describe(e)));
+  const ending::Shown shown = ShownFor(e, line);
+  if (shown.status) window->SetStatus(shown.status);
+  if (!shown.text.empty()) window->ShowText(shown.text);
+  if (shown.status_after) window->SetStatus(shown.status_after);
+}
+
+}  // namespace stcprog
