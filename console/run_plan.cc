@@ -133,16 +133,16 @@ BuildResult RunBuild(const ConsoleTool& tool, StepRunner* runner) {
 
   using ending::Step;
   const char* const titles[] = {kTitleCompiling, kTitleLinking, tool.converting};
-  result.ending = build::RunSteps(
-      runner,
-      {{Step::kCompile, JoinCommand(tool.compile, values), kCompileLimitMs, "", false,
-        kReportCapacity},
-       {Step::kLink, JoinCommand(tool.link, values), kLinkLimitMs, PathOf(tool.linked_image, values),
-        true, kReportCapacity},
-       {Step::kConvert, JoinCommand(tool.convert, values), kConvertLimitMs,
-        PathOf(tool.image, values), true, kReportCapacity}},
-      nullptr, host::WorkInterrupted,
-      [&](size_t step) { host::SetWorkTitle(WorkTitle(tool, titles[step])); });
+  result.ending =
+      build::RunSteps(runner,
+                      {{Step::kCompile, JoinCommand(tool.compile, values), kCompileLimitMs, "",
+                        false, kReportCapacity},
+                       {Step::kLink, JoinCommand(tool.link, values), kLinkLimitMs,
+                        PathOf(tool.linked_image, values), true, kReportCapacity},
+                       {Step::kConvert, JoinCommand(tool.convert, values), kConvertLimitMs,
+                        PathOf(tool.image, values), true, kReportCapacity}},
+                      nullptr, host::WorkInterrupted,
+                      [&](size_t step) { host::SetWorkTitle(WorkTitle(tool, titles[step])); });
   if (!result.ending.ok()) return result;
   for (const std::string& file : tool.intermediates) host::RemoveFile(PathOf(file, values));
   return result;

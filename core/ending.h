@@ -17,10 +17,10 @@ enum class What {
   kClosed,  // the pupil closed the window, or the terminal asked the tool to end
 
   // The user program could not be prepared whole, so it is not built.
-  kProgramNotWritten,  // path: the program
-  kProgramTooLarge,    // path: the program; it grew past the preparation's bound
-  kFontMissing,        // path: the font file that is missing or cannot be read
-  kProgramPathTooLong, // path: the program, past the longest path the system opens
+  kProgramNotWritten,   // path: the program
+  kProgramTooLarge,     // path: the program; it grew past the preparation's bound
+  kFontMissing,         // path: the font file that is missing or cannot be read
+  kProgramPathTooLong,  // path: the program, past the longest path the system opens
 
   // A toolchain step (step, program).
   kCannotStart,        // its program could not be started
@@ -35,17 +35,17 @@ enum class What {
   kImageUnusable,       // path: the image that cannot be opened or filled up
 
   // Delivery.
-  kPortMissing,      // port: no such port on this PC
-  kPortTaken,        // port: another program holds it
-  kPortNotOpened,    // port: missing or held, the system does not say which
-  kPortNotAllowed,   // port, path: its device, group: the group to join (Linux)
-  kNoBoard,          // port: no board answered
-  kDownloadTimedOut, // the board stopped answering during the download
+  kPortMissing,        // port: no such port on this PC
+  kPortTaken,          // port: another program holds it
+  kPortNotOpened,      // port: missing or held, the system does not say which
+  kPortNotAllowed,     // port, path: its device, group: the group to join (Linux)
+  kNoBoard,            // port: no board answered
+  kDownloadTimedOut,   // the board stopped answering during the download
   kHandOffNotStarted,  // program: a hand-off that could not be started
-  kNoFirmware,       // path: the download file the batch file should have made
-  kIspNotStarted,    // path: the ISP program
-  kCopyRefused,      // path: the drive that refused the image
-  kDriveGone,        // path: the drive that is no longer there
+  kNoFirmware,         // path: the download file the batch file should have made
+  kIspNotStarted,      // path: the ISP program
+  kCopyRefused,        // path: the drive that refused the image
+  kDriveGone,          // path: the drive that is no longer there
 
   // Only in a tool's table: a row for every one of a step's own endings (kCannotStart to
   // kOutputPathTooLong).

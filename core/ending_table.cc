@@ -117,8 +117,7 @@ Text StepReport(const Ending& e) {
   text.System(e.report);
   // A program ended at its limit may have printed a good deal first: that it was ended is
   // said all the same.
-  const bool named =
-      !e.printed || e.what == What::kTimedOut || e.what == What::kOutputPathTooLong;
+  const bool named = !e.printed || e.what == What::kTimedOut || e.what == What::kOutputPathTooLong;
   if (!named) return text;
   if (!e.report.empty() && e.report.back() != '\n') text.System("\n");
   Append(&text, NamingLine(e));

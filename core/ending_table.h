@@ -16,10 +16,10 @@ namespace ending {
 // What fills the holes of a row's texts, in order.
 enum class Fill {
   kNone,
-  kPort,              // %d: the port's number
-  kPath,              // %s: the path
-  kProgram,           // %s: the program
-  kPortDeviceGroup,   // %d %s %s: the port, its device, the group
+  kPort,                // %d: the port's number
+  kPath,                // %s: the path
+  kProgram,             // %s: the program
+  kPortDeviceGroup,     // %d %s %s: the port, its device, the group
   kLongestPathAndTail,  // %zu %s: the longest path the system opens, the path's end
 };
 
@@ -31,8 +31,8 @@ enum class Words {
 };
 
 struct Row {
-  What what;         // kStepEnding: every one of a step's own endings
-  Step step;         // Step::kNone: whatever the step
+  What what;           // kStepEnding: every one of a step's own endings
+  Step step;           // Step::kNone: whatever the step
   const char* status;  // the status line while the message shows; nullptr: it stays
   Words words;
   const char* text = nullptr;  // kText

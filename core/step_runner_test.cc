@@ -23,8 +23,7 @@ std::string Alphabet(size_t count) {
 TEST(StepRunner, OutputOfAllStepsInTheOrderWritten) {
   StepRunner runner;
   runner.Begin();
-  const ending::Ending compile =
-      runner.Run(Child("print warning1 err warning2 print .\n"), 10000);
+  const ending::Ending compile = runner.Run(Child("print warning1 err warning2 print .\n"), 10000);
   EXPECT_TRUE(compile.ok());
   EXPECT_EQ(compile.own_text, "warning1warning2.\n");
   const ending::Ending link = runner.Run(Child("err undefined exit 1"), 10000);

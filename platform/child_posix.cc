@@ -75,7 +75,7 @@ namespace process {
 volatile std::sig_atomic_t g_interrupted = 0;
 
 ending::Ending RunChild(const std::string& command_line, unsigned long limit_ms,
-                       OutputSink* capture) {
+                        OutputSink* capture) {
   ending::Ending outcome = ending::Of(ending::What::kCannotStart);
   std::vector<std::string> args = NativeArguments(command_line);
   if (args.empty()) return outcome;

@@ -109,7 +109,7 @@ unsigned long LastCreationFlags() { return g_last_flags; }
 }  // namespace seams
 
 ending::Ending RunChild(const std::string& command_line, unsigned long limit_ms,
-                       OutputSink* capture) {
+                        OutputSink* capture) {
   ending::Ending outcome = ending::Of(ending::What::kCannotStart);
   SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE read_end = nullptr, write_end = nullptr;

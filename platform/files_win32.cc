@@ -36,8 +36,8 @@ size_t LongestPath() { return MAX_PATH - 1; }
 
 size_t PathLength(const std::string& path) {
   if (path.empty()) return 0;
-  const int wide = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()),
-                                       nullptr, 0);
+  const int wide =
+      MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
   return wide > 0 ? static_cast<size_t>(wide) : path.size();
 }
 

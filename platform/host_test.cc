@@ -139,7 +139,8 @@ TEST(HostChildren, InheritEnvironmentAndFolderAndAreWaitedFor) {
   std::filesystem::create_directory("inner");
   ASSERT_TRUE(host::SetCurrentFolder("inner"));
   const auto start = std::chrono::steady_clock::now();
-  const ending::Ending ran = process::ShellRunAndWait(child, nullptr, "sleep 300 touch made.txt exit 4");
+  const ending::Ending ran =
+      process::ShellRunAndWait(child, nullptr, "sleep 300 touch made.txt exit 4");
   EXPECT_EQ(ran.what, ending::What::kOk);  // its status is told, not judged
   EXPECT_EQ(ran.status, 4);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));

@@ -17,7 +17,6 @@ namespace process {
 // A wait limit of "no limit".
 inline constexpr unsigned long kInfinite = 0xFFFFFFFFul;
 
-
 // Where a child's standard output and standard error go, in the order written. Called from a
 // reader thread while the child runs.
 class OutputSink {
@@ -33,7 +32,8 @@ class OutputSink {
 // started, so it can write neither into the folder nor into the sink after its step was judged.
 // How it ended: kOk (status 0), kFailed with its status, kTimedOut with the limit, or
 // kCannotStart (detail: what the system said, for the run log).
-ending::Ending RunChild(const std::string& command_line, unsigned long limit_ms, OutputSink* output);
+ending::Ending RunChild(const std::string& command_line, unsigned long limit_ms,
+                        OutputSink* output);
 
 // Starts the program of the command line hidden and does not wait for it. False when it
 // could not be started (no such program, or not one this system can run).

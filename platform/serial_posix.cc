@@ -102,10 +102,10 @@ ending::Ending NotAllowed(const std::string& path) {
 ending::Ending OpenFailure(int error, const std::string& path) {
   using ending::What;
   if (error == EACCES) return NotAllowed(path);
-  ending::Ending failure = ending::Of(error == ENOENT || error == ENODEV || error == ENXIO
-                                         ? What::kPortMissing
-                                     : error == EBUSY ? What::kPortTaken
-                                                      : What::kPortNotOpened);
+  ending::Ending failure =
+      ending::Of(error == ENOENT || error == ENODEV || error == ENXIO ? What::kPortMissing
+                 : error == EBUSY                                     ? What::kPortTaken
+                                                                      : What::kPortNotOpened);
   failure.detail = "open " + path + ": " + std::strerror(error);
   return failure;
 }

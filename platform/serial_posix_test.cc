@@ -84,7 +84,7 @@ TEST(ComPort, OpensThroughTheLinkExclusively) {
   CComPort port, second;
   EXPECT_TRUE(port.Open(12, 2400, 'E', 8, 1));
   EXPECT_EQ(port.OpenEnding().what, ending::What::kOk);
-  EXPECT_EQ(port.OpenEnding().detail, "");  // every setting applied
+  EXPECT_EQ(port.OpenEnding().detail, "");         // every setting applied
   EXPECT_FALSE(second.Open(12, 2400, 'E', 8, 1));  // taken by the first
   EXPECT_EQ(second.OpenEnding().what, ending::What::kPortTaken);
   port.Close();

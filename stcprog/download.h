@@ -25,7 +25,7 @@ class DownloadWindow {
   // A text of the tools' own pieces and the system's, modal; a window of the tools' own
   // texts only may show it joined.
   virtual void ShowText(const ending::Text& text) { ShowMessage(text.Joined()); }
-  virtual void StartWatchdog(unsigned ms) = 0;            // window timer 2, (re)started
+  virtual void StartWatchdog(unsigned ms) = 0;  // window timer 2, (re)started
   virtual void StopWatchdog() = 0;
   // Waits the time while the window handles its messages; the watchdog fires inside.
   virtual void PumpWait(unsigned ms) = 0;

@@ -25,8 +25,7 @@ std::vector<build::Step> BuildSteps(const VoicePaths& paths) {
   using ending::Step;
   return {{Step::kCompile, kCompileCommand, kCompileLimitMs, paths.object, true, kReportCapacity},
           {Step::kLink, kLinkCommand, kLinkLimitMs, paths.elf, true, kReportCapacity},
-          {Step::kConvert, kImageCommand, process::kInfinite, paths.image, true,
-           kReportCapacity}};
+          {Step::kConvert, kImageCommand, process::kInfinite, paths.image, true, kReportCapacity}};
 }
 
 std::string ExtendedSearchPath(const std::string& value, const std::string& folder,

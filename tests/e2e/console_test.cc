@@ -183,12 +183,14 @@ TEST_P(ConsoleTools, FailuresAreReportedAndNothingStalePasses) {
       {"warnings, then a link error",
        "compile=warn,link=fail",
        {"compile", "link"},
-       "riscv-none-embed-g++: warning: planned warning of the compile step\n"
-       "riscv-none-embed-g++: error: planned failure of the link step\n\n"},
+       std::string(e2e::kLinkLead) +
+           "\nriscv-none-embed-g++: warning: planned warning of the compile step\n"
+           "riscv-none-embed-g++: error: planned failure of the link step\n\n"},
       {"failed link leaving an image",
        "link=fail-leave",
        {"compile", "link"},
-       "riscv-none-embed-g++: error: planned failure of the link step\n\n"},
+       std::string(e2e::kLinkLead) +
+           "\nriscv-none-embed-g++: error: planned failure of the link step\n\n"},
       {"silent failure",
        "compile=silent",
        {"compile", "link"},
@@ -231,9 +233,9 @@ TEST_P(ConsoleTools, HungStepIsEndedAtItsLimit) {
   EXPECT_EQ(run.status, 1);
   EXPECT_GE(took, std::chrono::seconds(10));
   EXPECT_LT(took, std::chrono::seconds(20));
-  EXPECT_EQ(Plain(run),
-            e2e::ConsoleBytes(GetParam(),
-                              u8"程序 riscv-none-embed-g++ 运行超过 10000 毫秒，已被停止。\n"));
+  EXPECT_EQ(
+      Plain(run),
+      e2e::ConsoleBytes(GetParam(), u8"程序 riscv-none-embed-g++ 运行超过 10 秒，已被停止。\n"));
   EXPECT_FALSE(fs::exists(tools.path() / "user.elf"));  // the hung linker never wrote it
 }
 

@@ -68,7 +68,8 @@ TEST(ConsoleTitleLinux, EachStepIsNamedAndTheOldTitleComesBack) {
        "link=fail",
        true,
        {u8"编译中", u8"链接中"},
-       "riscv-none-embed-g++: error: planned failure of the link step\n\n"},
+       std::string(e2e::kLinkLead) +
+           "\nriscv-none-embed-g++: error: planned failure of the link step\n\n"},
       {"ch32hex refused before the build",
        "ch32hex",
        "",

@@ -88,7 +88,8 @@ TEST_P(DownloadRun, EveryEnding) {
        false,
        "download: written: 24 blocks of 128 bytes and the options"},
       {{"--answer-after", "1000"},
-       u8"选择端口上没有相应板子或选择错误",
+       u8"选择端口上没有相应板子或选择错误\\n"
+       u8"请检查 USB 线；看到\"等待CPU重新上电\"时，给板子断电再上电",
        true,
        false,
        true,
@@ -153,7 +154,8 @@ TEST(DownloadLinux, BusyPort) {
   const int other = open((tools.path() / "ports/COM3").c_str(), O_RDWR | O_NOCTTY);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
   tools.Run("convert=ok:300");
-  EXPECT_EQ(tools.Boxes(), Box(u8"COM3 没有发现，或被其它设备占用" + tools.PortHelp()));
+  EXPECT_EQ(tools.Boxes(), Box(u8"COM3 没有发现，或被其它设备占用" +
+                               std::string(e2e::kCom3TakenNote) + tools.PortHelp()));
   close(other);
 }
 

@@ -59,7 +59,8 @@ TEST_P(DriveRun, FailedBuildCopiesNothing) {
     const char* plan;
     std::string report;
   } cases[] = {
-      {"link=fail", "riscv-none-embed-g++: error: planned failure of the link step\n"},
+      {"link=fail", std::string(e2e::kLinkLead) +
+                        "\nriscv-none-embed-g++: error: planned failure of the link step\n"},
       {"convert=fail-leave",
        "riscv-none-embed-objcopy: error: planned failure of the convert step\n"},
   };
@@ -73,31 +74,33 @@ TEST_P(DriveRun, FailedBuildCopiesNothing) {
     fs::remove(tools.folder().scratch() / "recorder.log");
     const Outcome run = tools.RunTool("ch32drive", c.plan);
     EXPECT_EQ(run.status, 0);
-    // The report, its line end, then the second read of the capture: an empty line.
-    EXPECT_EQ(e2e::WithoutCarriageReturns(run.output), c.report + "\n\n");
+    // The report and its line end, and nothing about the hardware: the pupil's program is
+    // what to mend, not the cable.
+    EXPECT_EQ(e2e::WithoutCarriageReturns(run.output),
+              e2e::ConsoleBytes(GetParam(), c.report + "\n"));
     EXPECT_EQ(e2e::ReadBytes(drives[0] / "download.bin"), "the board's image");
     EXPECT_FALSE(fs::exists(tools.path() / "download.bin"));
   }
 }
 
-// The board unplugged during the build: the walk ends at the vanished drive, with exit
-// status 0, before the clean-up.
-TEST_P(DriveRun, VanishedDriveEndsTheRun) {
+// The board unplugged during the build: the vanished drive is named, the other drives still
+// get the image, and the build's files are removed.
+TEST_P(DriveRun, VanishedDriveIsNamedAndTheOthersAreTried) {
   // Wine keeps answering "removable" for a drive letter of its configuration whatever
   // becomes of the drive (removing its device definition or its link changes nothing), so
   // only Linux can take a drive away during a run.
   if (GetParam() == Platform::kWindows) GTEST_SKIP() << "Wine cannot make a drive vanish";
   ConsoleFolder tools(GetParam());
   tools.folder().Write("ch32v103/main.cpp", e2e::kCh32.hello);
-  const std::vector<fs::path> drives = Drives(tools, 2);
-  const std::string unplug = GetParam() == Platform::kWindows ? "F:" : drives[1].string();
-  const Outcome run =
-      tools.RunTool("ch32drive", "link=unplug,convert=ok:100", {"RECORDER_UNPLUG=" + unplug});
+  const std::vector<fs::path> drives = Drives(tools, 3);
+  const Outcome run = tools.RunTool("ch32drive", "link=unplug,convert=ok:100",
+                                    {"RECORDER_UNPLUG=" + drives[1].string()});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(e2e::WithoutCarriageReturns(run.output),
-            e2e::ConsoleBytes(GetParam(), u8"100字节复制成功\n"));
+            u8"100字节复制成功\n" + drives[1].string() + u8" 不见了\n100字节复制成功\n");
   EXPECT_EQ(fs::file_size(drives[0] / "download.bin"), 4297u);
-  EXPECT_TRUE(fs::exists(tools.path() / "download.bin"));  // the clean-up did not happen
+  EXPECT_EQ(fs::file_size(drives[2] / "download.bin"), 4297u);
+  EXPECT_FALSE(fs::exists(tools.path() / "download.bin"));  // the clean-up happened
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, DriveRun, ::testing::ValuesIn(e2e::kPlatforms),

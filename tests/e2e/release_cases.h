@@ -29,16 +29,23 @@ inline constexpr char kEarlier[] = "an image of an earlier run";
 
 // The texts of the recorders' planned failures and of the tools' own reports, as a message
 // box (\n written as two characters) and as the console shows them.
+// The lead line names the stage; the recorders' words name no line of the pupil's program.
 inline constexpr char kSdccCompileError[] =
-    "sdcc.exe: error: planned failure of the compile step\\n";
+    u8"编译出错：请按下面的提示修改程序。\\nsdcc.exe: error: planned failure of the compile "
+    u8"step\\n";
 inline constexpr char kRiscvCompileError[] =
+    u8"编译出错：请按下面的提示修改程序。\\n"
     "riscv-none-embed-g++: error: planned failure of the compile step\\n";
 inline constexpr char kRiscvCompileErrorLine[] =
+    u8"编译出错：请按下面的提示修改程序。\n"
     "riscv-none-embed-g++: error: planned failure of the compile step\n";
 inline constexpr char kNoRiscvCompiler[] =
     u8"无法启动程序 riscv-none-embed-g++：找不到该程序或它无法运行。";
 // {ports}: the PC's ports that the tool lists after the message (ConsoleFolder::PortHelp).
-inline constexpr char kPortNotThere[] = u8"COM3 没有发现，或被其它设备占用{ports}";
+inline constexpr char kPortNotThere[] =
+    u8"COM3 没有发现，或被其它设备占用\\n（这台电脑现在没有 COM3）{ports}";
+inline constexpr char kPortHeld[] =
+    u8"COM3 没有发现，或被其它设备占用\\n（COM3 正被其它程序使用，请关掉它）{ports}";
 
 // What every case says, whatever its tool.
 struct CaseBase {

@@ -150,12 +150,13 @@ const Ch32DriveCase kCh32DriveCases[] = {
         .Plan("convert=ok:3000")
         .Console(kCopied + kCopied)
         .Image(3000),
-    Ch32DriveCase("compile error").Plan("compile=fail").Console(kCompileErrorText + "\n\n"),
-    Ch32DriveCase("no toolchain").WithoutToolchain().Console(kNoCompilerText + "\n"),
+    // After a failed build the report alone: nothing about the hardware.
+    Ch32DriveCase("compile error").Plan("compile=fail").Console(kCompileErrorText + "\n"),
+    Ch32DriveCase("no toolchain").WithoutToolchain().Console(kNoCompilerText),
     Ch32DriveCase("no user program")
         .WithoutProgram()
         .Plan("compile=fail")
-        .Console(kCompileErrorText + "\n\n"),
+        .Console(kCompileErrorText + "\n"),
     Ch32DriveCase("no removable drive")
         .Plan("convert=ok:3000")
         .Drives(0)
@@ -239,7 +240,7 @@ const Ch57Case kCh57Cases[] = {
         .Console(kCompileErrorText + "\n"),
     Ch57Case("hung converter")
         .Plan("convert=hang")
-        .Console(u8"程序 riscv-none-embed-objcopy 运行超过 10000 毫秒，已被停止。\n")
+        .Console(u8"程序 riscv-none-embed-objcopy 运行超过 10 秒，已被停止。\n")
         .Logs({"ran past its limit after", "console:", "exit status 1"})
         .Hung(),
 };

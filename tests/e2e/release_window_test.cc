@@ -95,7 +95,7 @@ const StcCase kStcCases[] = {
     StcCase("port held by another program")
         .Plan("convert=ok:1000")
         .On(Port::kHeld)
-        .Box(kPortNotThere)
+        .Box(kPortHeld)
         .Image(1000)
         .LinuxOnly(),
     StcCase("board silent after the baud switch")
@@ -200,7 +200,7 @@ const VoiceCase kVoiceCases[] = {
     VoiceCase("no user program").WithoutProgram().Plan("compile=fail").Box(kRiscvCompileError),
     VoiceCase("hung compiler")
         .Plan("compile=hang")
-        .Box(u8"程序 riscv-none-embed-g++ 运行超过 10000 毫秒，已被停止。")
+        .Box(u8"程序 riscv-none-embed-g++ 运行超过 10 秒，已被停止。")
         .Logs({"limit 10000 ms", "ran past its limit after", "message box"})
         .Hung(),
     // A port that is not there, or that another program holds, is reported after the batch
@@ -217,7 +217,7 @@ const VoiceCase kVoiceCases[] = {
         .Plan("convert=ok:1000")
         .On(Port::kHeld)
         .Steps({"compile", "link", "convert", "merge"})
-        .Box(kPortNotThere)
+        .Box(kPortHeld)
         .Image(1000)
         .LinuxHides({u8"烧写文件中请等待！"})
         .LinuxOnly(),

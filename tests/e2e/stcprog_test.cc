@@ -32,7 +32,8 @@ TEST_P(Stcprog, BuildsThenLooksForThePort) {
   EXPECT_EQ(records[0].command, tools.Expected(e2e::ToolLine("stcprog", "compile")));
   EXPECT_EQ(records[1].command, tools.Expected(e2e::ToolLine("stcprog", "convert")));
   for (const Record& r : records) EXPECT_EQ(r.folder + tools.ToolView().back(), tools.ToolView());
-  EXPECT_EQ(tools.Boxes(), Box(u8"COM3 没有发现，或被其它设备占用" + tools.PortHelp()));
+  EXPECT_EQ(tools.Boxes(), Box(u8"COM3 没有发现，或被其它设备占用" + std::string(e2e::kNoCom3Note) +
+                               tools.PortHelp()));
   // The program was prepared for the board: GBK, the array inserted.
   const std::string prepared = tools.folder().Read("lumo/main.c");
   EXPECT_EQ(prepared.rfind("#define _STC8\n", 0), 0u);
@@ -56,7 +57,8 @@ TEST_P(Stcprog, FailedStepsShowTheCaptureAndStop) {
       // SDCC writes its HEX file even when its link fails: the exit status decides.
       {"compile=fail-leave",
        {"compile"},
-       "sdcc.exe: error: planned failure of the compile step\\n"},
+       std::string(e2e::kCompileLead) +
+           "\\nsdcc.exe: error: planned failure of the compile step\\n"},
       {"compile=warn,convert=fail",
        {"compile", "convert"},
        "sdcc.exe: warning: planned warning of the compile step\\n"
@@ -112,8 +114,9 @@ TEST_P(Stcprog, PortFromTheArguments) {
     StcFolder tools(GetParam(), c.folder);
     tools.folder().Write("lumo/main.c", e2e::kStc8.hello);
     tools.Run("", c.args);
-    EXPECT_EQ(tools.Boxes(), Box(std::string("COM") + c.port + u8" 没有发现，或被其它设备占用" +
-                                 tools.PortHelp()));
+    EXPECT_EQ(tools.Boxes(),
+              Box(std::string("COM") + c.port + u8" 没有发现，或被其它设备占用" +
+                  u8"\\n（这台电脑现在没有 COM" + c.port + u8"）" + tools.PortHelp()));
   }
 }
 
@@ -126,7 +129,7 @@ TEST_P(Stcprog, ThePortMessageListsThePcsPorts) {
   StcFolder tools(GetParam());
   tools.folder().Write("lumo/main.c", e2e::kStc8.hello);
   e2e::PseudoPort port5(tools.PortLink(5));
-  const std::string missing = u8"COM3 没有发现，或被其它设备占用";
+  const std::string missing = u8"COM3 没有发现，或被其它设备占用" + std::string(e2e::kNoCom3Note);
   if (GetParam() == Platform::kWindows) {
     tools.Run("convert=ok:100");
     EXPECT_EQ(tools.Boxes(), Box(missing + tools.PortHelp()));
@@ -177,7 +180,8 @@ TEST_F(RealSdcc, BuildsTheImageWithTheGlyphs) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find(u8"hex文件生成成功！\nBIN文件生成成功！\n"), std::string::npos)
       << run.output;
-  EXPECT_EQ(tools_.Boxes(), Box(u8"COM3 没有发现，或被其它设备占用" + tools_.PortHelp()));
+  EXPECT_EQ(tools_.Boxes(), Box(u8"COM3 没有发现，或被其它设备占用" +
+                                std::string(e2e::kNoCom3Note) + tools_.PortHelp()));
   const std::string image = tools_.folder().Read("lumo/main.bin");
   ASSERT_EQ(image.size(), 65536u);
   // The 16-pixel record of 你 that the preparation put into the program is in the image.

@@ -85,7 +85,9 @@ TEST(RealToolchain, StcprogWithSdccLinkedIntoTheToolFolder) {
   EXPECT_EQ(run.status, 0);
   // Built: the download found no port, and the image is there.
   EXPECT_EQ(tools.Boxes(),
-            e2e::BoxLine("stcprog", u8"COM3 没有发现，或被其它设备占用\\n没有找到任何串口"))
+            e2e::BoxLine("stcprog",
+                         u8"COM3 没有发现，或被其它设备占用\\n（这台电脑现在没有 COM3）"
+                         u8"\\n没有找到任何串口"))
       << run.output;
   EXPECT_EQ(fs::exists(tools.path() / "lumo/main.bin")
                 ? fs::file_size(tools.path() / "lumo/main.bin")

@@ -25,7 +25,8 @@ std::string Box(const std::string& text) { return e2e::BoxLine("voiceprog", text
 
 // The port message, then the ports of the PC that the tool folder shows.
 std::string PortMessage(const VoiceFolder& tools, const std::string& number) {
-  return Box("COM" + number + u8" 没有发现，或被其它设备占用" + tools.PortHelp());
+  return Box("COM" + number + u8" 没有发现，或被其它设备占用\\n（这台电脑现在没有 COM" + number +
+             u8"）" + tools.PortHelp());
 }
 
 // The download program's command line: under Wine the shell puts the program's name in
@@ -116,21 +117,22 @@ TEST_P(Voiceprog, FailedStepsShowTheCaptureAndEnd) {
     const char* plan;
     std::vector<std::string> steps;
     std::string box;
-    bool compile_failed;  // the status line says so
+    const char* status;  // the status line while the box shows
   } cases[] = {
       {"compile=warn,link=fail",
        {"compile", "link"},
-       program + ": warning: planned warning of the compile step\\n" + program +
+       std::string(e2e::kLinkLead) + "\\n" + program +
+           ": warning: planned warning of the compile step\\n" + program +
            ": error: planned failure of the link step\\n",
-       false},
+       u8"链接失败"},
       {"convert=fail-leave",
        {"compile", "link", "convert"},
        "riscv-none-embed-objcopy: error: planned failure of the convert step\\n",
-       false},
+       u8"BIN文件生成失败"},
       {"compile=silent",
        {"compile"},
        u8"程序 riscv-none-embed-g++ 出错退出（退出码 1），没有输出信息。",
-       true},
+       u8"编译失败！显示失败语句"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.plan);
@@ -143,8 +145,7 @@ TEST_P(Voiceprog, FailedStepsShowTheCaptureAndEnd) {
     EXPECT_EQ(tools.Boxes(), Box(c.box));
     EXPECT_FALSE(fs::exists(tools.path() / "asr-mcu/Firmware_1.0.0_.bin"));
     if (!windows) {
-      EXPECT_EQ(run.output.find(u8"编译失败！显示失败语句") != std::string::npos, c.compile_failed)
-          << run.output;
+      EXPECT_NE(run.output.find(std::string(c.status) + "\n"), std::string::npos) << run.output;
       EXPECT_EQ(run.output.find(u8"烧写文件合成中！"), std::string::npos) << run.output;
     }
   }
@@ -224,7 +225,8 @@ TEST(VoiceprogLinux, ThePortMessageNamesTheOneUsbAdapter) {
   fs::create_directories(dev / "serial/by-id");
   fs::create_symlink("../../ttyACM0", dev / "serial/by-id/usb-Lumo_Board_0001-if00");
   tools.Run("");
-  EXPECT_EQ(tools.Boxes(), Box(u8"COM3 没有发现，或被其它设备占用\\n这台电脑的串口：\\n"
+  EXPECT_EQ(tools.Boxes(), Box(u8"COM3 没有发现，或被其它设备占用\\n（这台电脑现在没有 COM3）"
+                               u8"\\n这台电脑的串口：\\n"
                                u8"/dev/ttyACM0  usb-Lumo_Board_0001-if00\\n"
                                u8"只有一个 USB 串口：/dev/ttyACM0，板子可能在这个端口上"));
   EXPECT_EQ(e2e::Steps(tools.Records()),
@@ -246,11 +248,10 @@ TEST_P(Voiceprog, TwoAndThreeDigitPorts) {
   }
 }
 
-// The hand-offs that cannot be started are not reported themselves. Without the batch file
-// there is no download file (last run's is deleted first): the pupil is told so, and the
-// download program is not handed the previous program. Without the download program the run
-// just ends.
-TEST_P(Voiceprog, MissingHandOffsAreNotReported) {
+// Without the batch file there is no download file (last run's is deleted first): the pupil is
+// told so, and the download program is not handed the previous program. A download program
+// that cannot be started is named. The status line says which step failed.
+TEST_P(Voiceprog, MissingHandOffsAreNamed) {
   {
     VoiceFolder tools(GetParam(), "tools", {true, /*batch_file=*/false, true});
     tools.folder().Write("asr-mcu/main.c", e2e::kVoice.hello);
@@ -265,6 +266,9 @@ TEST_P(Voiceprog, MissingHandOffsAreNotReported) {
     EXPECT_EQ(tools.Boxes(), e2e::BoxLine("voiceprog", u8"没有生成烧写文件 " + firmware +
                                                            u8"，请检查 asr-mcu 文件夹，没有下载"));
     EXPECT_FALSE(fs::exists(tools.path() / "asr-mcu/Firmware_1.0.0_.bin"));
+    if (GetParam() == Platform::kLinux) {
+      EXPECT_NE(run.output.find(u8"烧写文件合成失败\n"), std::string::npos) << run.output;
+    }
   }
   {
     VoiceFolder tools(GetParam(), "tools", {true, true, /*download_program=*/false});
@@ -275,9 +279,12 @@ TEST_P(Voiceprog, MissingHandOffsAreNotReported) {
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(e2e::Steps(tools.Records()),
               (std::vector<std::string>{"compile", "link", "convert", "merge"}));
-    EXPECT_EQ(tools.Boxes(), "");
+    EXPECT_EQ(
+        tools.Boxes(),
+        e2e::BoxLine("voiceprog", u8"无法启动下载程序 asr-download.exe，请检查 LumoBlock 文件夹"));
     if (GetParam() == Platform::kLinux) {
-      EXPECT_NE(run.output.find(u8"烧写文件中请等待！"), std::string::npos) << run.output;
+      EXPECT_NE(run.output.find(u8"烧写文件中请等待！\n"), std::string::npos) << run.output;
+      EXPECT_NE(run.output.find(u8"下载程序没有启动\n"), std::string::npos) << run.output;
     }
   }
 }

@@ -90,7 +90,8 @@ TEST_F(WindowsX86, ConsoleToolsBuildAndReportAFailedStep) {
        "link=fail",
        1,
        {"compile", "link"},
-       "riscv-none-embed-g++: error: planned failure of the link step\n\n",
+       std::string(e2e::kLinkLead) +
+           "\nriscv-none-embed-g++: error: planned failure of the link step\n\n",
        ""},
       {"ch57build",
        "ch57x/main.c",
@@ -98,16 +99,18 @@ TEST_F(WindowsX86, ConsoleToolsBuildAndReportAFailedStep) {
        "compile=fail",
        1,
        {"compile", "link"},
-       "riscv-none-embed-g++: error: planned failure of the compile step\n\n",
+       std::string(e2e::kCompileLead) +
+           "\nriscv-none-embed-g++: error: planned failure of the compile step\n\n",
        ""},
-      // No removable drive either: that is said after the report.
+      // No removable drive either, but after a failed build nothing is said about it.
       {"ch32drive",
        "ch32v103/main.cpp",
        kCh32Program,
        "link=fail",
        0,
        {"compile", "link"},
-       u8"riscv-none-embed-g++: error: planned failure of the link step\n\n\n没有找到硬件\n",
+       std::string(e2e::kLinkLead) +
+           "\nriscv-none-embed-g++: error: planned failure of the link step\n\n",
        ""},
   };
   for (const auto& c : cases) {
@@ -160,15 +163,16 @@ TEST_F(WindowsX86, WindowToolsBuildAndShowAFailedStep) {
     const Outcome run = tools.Run("convert=ok:65536");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(e2e::Steps(tools.Records()), (std::vector<std::string>{"compile", "convert"}));
-    EXPECT_EQ(tools.Boxes(),
-              u8"stcprog\tCOM3 没有发现，或被其它设备占用" + tools.PortHelp() + "\n");
+    EXPECT_EQ(tools.Boxes(), u8"stcprog\tCOM3 没有发现，或被其它设备占用" +
+                                 std::string(e2e::kNoCom3Note) + tools.PortHelp() + "\n");
   }
   {
     e2e::StcFolder tools(kWindows);
     tools.folder().Write("lumo/main.c", stc_program);
     tools.Run("compile=fail");
     EXPECT_EQ(e2e::Steps(tools.Records()), (std::vector<std::string>{"compile"}));
-    EXPECT_EQ(tools.Boxes(), "stcprog\tsdcc.exe: error: planned failure of the compile step\\n\n");
+    EXPECT_EQ(tools.Boxes(), "stcprog\t" + std::string(e2e::kCompileLead) +
+                                 "\\nsdcc.exe: error: planned failure of the compile step\\n\n");
     EXPECT_FALSE(fs::exists(tools.path() / "lumo/main.bin"));
   }
   const std::string voice_program = e2e::kVoice.hello;
@@ -189,7 +193,8 @@ TEST_F(WindowsX86, WindowToolsBuildAndShowAFailedStep) {
     tools.Run("link=fail");
     EXPECT_EQ(e2e::Steps(tools.Records()), (std::vector<std::string>{"compile", "link"}));
     EXPECT_EQ(tools.Boxes(),
-              "voiceprog\triscv-none-embed-g++: error: planned failure of the link step\\n\n");
+              "voiceprog\t" + std::string(e2e::kLinkLead) +
+                  "\\nriscv-none-embed-g++: error: planned failure of the link step\\n\n");
   }
 }
 

@@ -90,6 +90,9 @@ TEST_P(WindowTool, LiveWindowAboutBoxAndClose) {
 TEST_P(WindowTool, VoiceprogTemplateAndLiveWindow) {
   ConsoleFolder tools(GetParam());
   tools.folder().Write("asr-mcu/main.c", e2e::kVoicePlain);
+  // The SDK's build folder, which the steps run in.
+  fs::create_directories(tools.path() /
+                         "asr-mcu/ASR_MCU_SDK/projects/sample_gpio/project_file/eclipse/pr_output");
   const Outcome resources =
       e2e::Run({"wine", e2e::WindowCheck(), "resources",
                 e2e::PlatformPath(Platform::kWindows, tools.path() / "voiceprog.exe")},

@@ -1,0 +1,231 @@
+#include "tests/support/ending_cases.h"
+
+#include "platform/host.h"
+
+namespace endings {
+
+namespace {
+
+using ending::Step;
+using ending::What;
+
+// A case set up by name: C("stcprog", Cause::kPortMissing, What::kPortMissing).Port(3)...
+struct C : Case {
+  C(const char* tool_name, Cause why, What end, Where at = Where::kBoth) {
+    tool = tool_name;
+    cause = why;
+    what = end;
+    where = at;
+  }
+  C& OfStep(Step s, const char* name, int exit_status = 0, bool said = false) {
+    step = s;
+    program = name;
+    status = exit_status;
+    printed = said;
+    return *this;
+  }
+  C& Line(int n, const char* sentence) {
+    line = n;
+    hint = sentence;
+    return *this;
+  }
+  C& Path(const char* p) {
+    path = p;
+    return *this;
+  }
+  C& Port(int n) {
+    port = n;
+    return *this;
+  }
+  C& Status(const char* while_shown, const char* after = nullptr) {
+    status_line = while_shown;
+    status_after = after;
+    return *this;
+  }
+  C& Shows(const char* t) {
+    text = t;
+    return *this;
+  }
+  C& Logs(const char* l) {
+    logged = l;
+    return *this;
+  }
+};
+
+constexpr char kUndefined[] = u8"wait_time 还没有定义：先定义它，或检查名字有没有写错。";
+constexpr char kPortMissingText[] =
+    u8"COM3 没有发现，或被其它设备占用\n（这台电脑现在没有 COM3）{ports}";
+constexpr char kPortTakenText[] =
+    u8"COM3 没有发现，或被其它设备占用\n（COM3 正被其它程序使用，请关掉它）{ports}";
+constexpr char kProgramPathTooLong[] =
+    u8"用户程序的路径超过 {limit} 个字符，无法读取（{path}）：请把 LumoBlock "
+    u8"放到路径较短的文件夹里。没有编译。";
+
+std::vector<Case> Make() {
+  const char* const gxx = "riscv-none-embed-g++";
+  return {
+      // ---- stcprog
+      C("stcprog", Cause::kCompileError, What::kFailed)
+          .OfStep(Step::kCompile, "sdcc.exe", 1, true)
+          .Line(5, kUndefined)
+          .Status(u8"编译失败")
+          .Shows(u8"编译出错：请按下面的提示修改程序（第 5 行）。\n"
+                 u8"wait_time 还没有定义：先定义它，或检查名字有没有写错。\n{report}")
+          .Logs("failed: sdcc.exe ended with status 1 (compile step), first error on line 5"),
+      C("stcprog", Cause::kCompilerMissing, What::kCannotStart)
+          .OfStep(Step::kCompile, "sdcc.exe")
+          .Status(u8"编译失败")
+          .Shows(u8"无法启动程序 sdcc.exe：找不到该程序或它无法运行。")
+          .Logs("failed: sdcc.exe could not be started"),
+      C("stcprog", Cause::kConvertFailsSilently, What::kFailed)
+          .OfStep(Step::kConvert, "makebin.exe", 1)
+          .Status(u8"BIN文件生成失败")
+          .Shows(u8"程序 makebin.exe 出错退出（退出码 1），没有输出信息。")
+          .Logs("failed: makebin.exe ended with status 1 (convert step)"),
+      C("stcprog", Cause::kProgramPathTooLong, What::kProgramPathTooLong, Where::kWindowsOnly)
+          .Path("{T}lumo\\main.c")
+          .Shows(kProgramPathTooLong)
+          .Logs("not built: the program's path {path} is past the longest path"),
+      C("stcprog", Cause::kPortMissing, What::kPortMissing)
+          .Port(3)
+          .Shows(kPortMissingText)
+          .Logs("COM3 is not there"),
+      // Wine does not keep a port to one program.
+      C("stcprog", Cause::kPortTaken, What::kPortTaken, Where::kLinuxOnly)
+          .Port(3)
+          .Shows(kPortTakenText)
+          .Logs("COM3 is held by another program"),
+      C("stcprog", Cause::kNoBoard, What::kNoBoard)
+          .Port(3)
+          .Status(nullptr, u8"请重新下载程序")
+          .Shows(u8"选择端口上没有相应板子或选择错误\n"
+                 u8"请检查 USB 线；看到\"等待CPU重新上电\"时，给板子断电再上电{ports}")
+          .Logs("no board answered on COM3"),
+      C("stcprog", Cause::kBoardSilentAfterErase, What::kDownloadTimedOut)
+          .Shows(u8"下载超时，请重新下载！")
+          .Logs("the download timed out"),
+
+      // ---- voiceprog
+      C("voiceprog", Cause::kCompileError, What::kFailed)
+          .OfStep(Step::kCompile, gxx, 1, true)
+          .Line(5, kUndefined)
+          .Status(u8"编译失败！显示失败语句")
+          .Shows(u8"编译出错：请按下面的提示修改程序（第 5 行）。\n"
+                 u8"wait_time 还没有定义：先定义它，或检查名字有没有写错。\n{report}")
+          .Logs("failed: riscv-none-embed-g++ ended with status 1 (compile step), first error on "
+                "line 5"),
+      C("voiceprog", Cause::kCompilerMissing, What::kCannotStart)
+          .OfStep(Step::kCompile, gxx)
+          .Status(u8"编译失败！显示失败语句")
+          .Shows(u8"无法启动程序 riscv-none-embed-g++：找不到该程序或它无法运行。")
+          .Logs("failed: riscv-none-embed-g++ could not be started"),
+      C("voiceprog", Cause::kConvertFailsSilently, What::kFailed)
+          .OfStep(Step::kConvert, "riscv-none-embed-objcopy", 1)
+          .Status(u8"BIN文件生成失败")
+          .Shows(u8"程序 riscv-none-embed-objcopy 出错退出（退出码 1），没有输出信息。")
+          .Logs("failed: riscv-none-embed-objcopy ended with status 1 (convert step)"),
+      C("voiceprog", Cause::kBuildFolderMissing, What::kBuildFolderMissing)
+          .Path(
+              "{T}asr-mcu\\ASR_MCU_SDK\\projects\\sample_gpio\\project_file\\eclipse\\pr_output\\")
+          .Shows(u8"无法进入编译文件夹 {path}，请检查 asr-mcu 文件夹，没有编译。")
+          .Logs("not built: the build folder {path} cannot be entered"),
+      C("voiceprog", Cause::kNoFirmware, What::kNoFirmware)
+          .Path("asr-mcu\\Firmware_1.0.0_.bin")
+          .Status(u8"烧写文件合成失败")
+          .Shows(u8"没有生成烧写文件 {path}，请检查 asr-mcu 文件夹，没有下载")
+          .Logs("no download file {path}"),
+      C("voiceprog", Cause::kPortMissing, What::kPortMissing)
+          .Port(3)
+          .Shows(kPortMissingText)
+          .Logs("COM3 is not there"),
+      C("voiceprog", Cause::kPortTaken, What::kPortTaken, Where::kLinuxOnly)
+          .Port(3)
+          .Shows(kPortTakenText)
+          .Logs("COM3 is held by another program"),
+      C("voiceprog", Cause::kDownloadProgramMissing, What::kHandOffNotStarted)
+          .OfStep(Step::kNone, "asr-download.exe")
+          .Status(u8"下载程序没有启动")
+          .Shows(u8"无法启动下载程序 asr-download.exe，请检查 LumoBlock 文件夹")
+          .Logs("asr-download.exe could not be started"),
+
+      // ---- the console tools
+      C("ch32hex", Cause::kCompileError, What::kFailed)
+          .OfStep(Step::kCompile, gxx, 1, true)
+          .Line(5, kUndefined)
+          .Shows(u8"编译出错：请按下面的提示修改程序（第 5 行）。\n"
+                 u8"wait_time 还没有定义：先定义它，或检查名字有没有写错。\n{report}")
+          .Logs("failed: riscv-none-embed-g++ ended with status 1 (compile step), first error on "
+                "line 5"),
+      // The link runs after a failed compile and fails for want of its object: the compile's
+      // end is the build's.
+      C("ch32hex", Cause::kCompileHangs, What::kTimedOut)
+          .OfStep(Step::kCompile, gxx)
+          .Shows(u8"{report}程序 riscv-none-embed-g++ 运行超过 15 秒，已被停止。")
+          .Logs("failed: riscv-none-embed-g++ ran past its limit of 15000 ms and was ended"),
+      C("ch32hex", Cause::kNoDesktop, What::kNoDesktop, Where::kLinuxOnly)
+          .Path("{T}home/Desktop")
+          .Shows(u8"找不到桌面文件夹 {path}，无法生成 main.hex")
+          .Logs("not built: no desktop folder {path}"),
+      C("ch32drive", Cause::kCompilerMissing, What::kCannotStart)
+          .OfStep(Step::kCompile, gxx)
+          .Shows(u8"无法启动程序 riscv-none-embed-g++：找不到该程序或它无法运行。")
+          .Logs("failed: riscv-none-embed-g++ could not be started"),
+      // A directory where the image should be: it passes for a file, but cannot be filled up.
+      C("ch32drive", Cause::kImageUnusable, What::kImageUnusable, Where::kLinuxOnly)
+          .Path("{T}download.bin")
+          .Shows(u8"无法打开 {path} 补足长度，没有复制到板子上。")
+          .Logs("the image {path} cannot be opened or filled up"),
+      C("ch32drive", Cause::kDriveGone, What::kDriveGone, Where::kWindowsOnly)
+          .Path("F:\\")
+          .Shows(u8"{path} 不见了")
+          .Logs("the drive {path} is gone"),
+      C("ch57build", Cause::kIspMissing, What::kIspNotStarted)
+          .Path("ch57x\\ch573_isp.exe")
+          .Shows(u8"无法启动 {path}，请检查 LumoBlock 的 ch57x 文件夹")
+          .Logs("the ISP program {path} could not be started"),
+  };
+}
+
+void ReplaceAll(std::string* text, const std::string& from, const std::string& to) {
+  for (size_t at = text->find(from); at != std::string::npos; at = text->find(from, at + to.size()))
+    text->replace(at, from.size(), to);
+}
+
+}  // namespace
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = Make();
+  return cases;
+}
+
+ending::Ending EndingOf(const Case& c, const std::string& tool_folder, const std::string& report) {
+  ending::Ending e = ending::Of(c.what);
+  e.step = c.step;
+  e.program = c.program;
+  e.status = c.status;
+  e.printed = c.printed;
+  e.line = c.line;
+  e.hint = host::Utf8ToGbk(c.hint);
+  std::string path = c.path;
+  ReplaceAll(&path, "{T}", tool_folder);
+  e.path = host::NativePath(path);
+  e.port = c.port;
+  e.report = report;
+  if (c.what == ending::What::kTimedOut) e.limit_ms = 15000;
+  return e;
+}
+
+std::string Expand(const std::string& text, const Case& c, const std::string& tool_folder,
+                   const std::string& report, const std::string& ports) {
+  std::string path = c.path;
+  ReplaceAll(&path, "{T}", tool_folder);
+  std::string out = text;
+  ReplaceAll(&out, "{report}", report);
+  ReplaceAll(&out, "{ports}", ports);
+  ReplaceAll(&out, "{path}", host::NativePath(path));
+  ReplaceAll(&out, "{T}", tool_folder);
+  ReplaceAll(&out, "{limit}", std::to_string(host::LongestPath()));
+  return out;
+}
+
+}  // namespace endings

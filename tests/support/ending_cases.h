@@ -1,0 +1,79 @@
+// The endings of the tools as the pupil sees them, written once: for each tool and each cause,
+// the ending the run comes to, the status line, the exact text of the message box or the
+// console, and what the run log says of it. The unit test of the tools' tables renders each
+// ending and compares; the end-to-end pass makes each cause happen in a real run of the tool
+// (on Linux and, for the Windows programs, under Wine) and compares what the run showed.
+#ifndef LUMO_TESTS_SUPPORT_ENDING_CASES_H_
+#define LUMO_TESTS_SUPPORT_ENDING_CASES_H_
+
+#include <string>
+#include <vector>
+
+#include "core/ending.h"
+
+namespace endings {
+
+// How an end-to-end run makes the ending happen.
+enum class Cause {
+  kCompileError,            // the pupil's program uses a name it never defined, on line 5
+  kLinkError,               // it calls a function it never wrote, on line 5
+  kCompilerMissing,         // the tool folder has no compiler
+  kCompileHangs,            // the compiler hangs until its limit
+  kConvertFailsSilently,    // the converter ends with status 1 and prints nothing
+  kProgramPathTooLong,      // the tool folder is so deep that the program's path is too long
+  kPortMissing,             // COM3 leads nowhere
+  kPortTaken,               // another program holds COM3
+  kNoBoard,                 // nothing answers on COM3
+  kBoardSilentAfterErase,   // the board answers until the erase, then falls silent
+  kBuildFolderMissing,      // the module's SDK has no build folder
+  kNoFirmware,              // the module's batch file makes no download file
+  kDownloadProgramMissing,  // the tool folder has no download program
+  kNoDesktop,               // the user has no desktop folder
+  kDriveGone,               // a drive of the list is gone by the time of the copy
+  kImageUnusable,           // the built image cannot be opened to be filled up
+  kIspMissing,              // the tool folder has no ISP program
+};
+
+// Where the end-to-end pass can make the cause happen.
+enum class Where { kBoth, kLinuxOnly, kWindowsOnly };
+
+struct Case {
+  const char* tool;
+  Cause cause;
+  Where where;
+  // The ending the cause gives.
+  ending::What what;
+  ending::Step step = ending::Step::kNone;
+  const char* program = "";  // the step's program
+  int status = 0;            // its exit status
+  bool printed = false;      // it printed something itself
+  int line = 0;              // the pupil's line of the compiler's first error
+  const char* hint = "";     // UTF-8: the diagnosis's sentence
+  const char* path = "";     // the ending's path, written with backslashes; {T}: the tool folder
+  int port = 0;
+  // What the pupil sees (UTF-8). nullptr: the status line stays as it was.
+  const char* status_line = nullptr;
+  const char* status_after = nullptr;
+  // The message box's or the console's text, exactly: {report} stands for what the steps
+  // printed, {ports} for the port help of this PC, {path} for the ending's path as the
+  // platform writes it, {limit} for the longest path the system opens.
+  const char* text = "";
+  // The run log's record of the ending, after "ending: ", with {path} as in the text.
+  const char* logged = "";
+};
+
+// Every case, tool by tool.
+const std::vector<Case>& Cases();
+
+// The case's ending, as the tool's run comes to it: the path with the tool folder (ending in
+// its separator) put in and written as the platform writes it, the hint in GBK, and report
+// as what the steps printed.
+ending::Ending EndingOf(const Case& c, const std::string& tool_folder, const std::string& report);
+
+// A text of the case ({report}, {ports}, {path}, {limit} and {T} filled in).
+std::string Expand(const std::string& text, const Case& c, const std::string& tool_folder,
+                   const std::string& report, const std::string& ports);
+
+}  // namespace endings
+
+#endif  // LUMO_TESTS_SUPPORT_ENDING_CASES_H_
