@@ -64,6 +64,8 @@ class Background {
 
 // The path as the platform's programs name it: under Wine "Z:" and backslashes.
 std::string PlatformPath(Platform platform, const std::filesystem::path& path);
+// The longest path the platform's tools open (Windows: 259 characters; Linux: 4095 bytes).
+inline size_t LongestPath(Platform platform) { return platform == Platform::kWindows ? 259 : 4095; }
 
 // The build folder of the platform's programs (build/linux, build/windows); LUMO_BUILD may
 // name the parent.

@@ -82,8 +82,10 @@ std::vector<Case> Make() {
           .Status(u8"BIN文件生成失败")
           .Shows(u8"程序 makebin.exe 出错退出（退出码 1），没有输出信息。")
           .Logs("failed: makebin.exe ended with status 1 (convert step)"),
-      C("stcprog", Cause::kProgramPathTooLong, What::kProgramPathTooLong, Where::kWindowsOnly)
-          .Path("{T}lumo\\main.c")
+      // stcprog's program path is as long as its own: a tool that starts can read it. Here the
+      // folder takes the program file but not the user program.
+      C("ch32hex", Cause::kProgramPathTooLong, What::kProgramPathTooLong, Where::kWindowsOnly)
+          .Path("{T}ch32v103\\main.cpp")
           .Shows(kProgramPathTooLong)
           .Logs("not built: the program's path {path} is past the longest path"),
       C("stcprog", Cause::kPortMissing, What::kPortMissing)
@@ -172,10 +174,11 @@ std::vector<Case> Make() {
           .Logs("failed: riscv-none-embed-g++ could not be started"),
       // A directory where the image should be: it passes for a file, but cannot be filled up.
       C("ch32drive", Cause::kImageUnusable, What::kImageUnusable, Where::kLinuxOnly)
-          .Path("{T}download.bin")
+          .Path("{T}\\download.bin")
           .Shows(u8"无法打开 {path} 补足长度，没有复制到板子上。")
           .Logs("the image {path} cannot be opened or filled up"),
-      C("ch32drive", Cause::kDriveGone, What::kDriveGone, Where::kWindowsOnly)
+      // Wine keeps a drive letter of its configuration whatever becomes of its folder.
+      C("ch32drive", Cause::kDriveGone, What::kDriveGone, Where::kLinuxOnly)
           .Path("F:\\")
           .Shows(u8"{path} 不见了")
           .Logs("the drive {path} is gone"),
@@ -215,16 +218,13 @@ ending::Ending EndingOf(const Case& c, const std::string& tool_folder, const std
   return e;
 }
 
-std::string Expand(const std::string& text, const Case& c, const std::string& tool_folder,
-                   const std::string& report, const std::string& ports) {
-  std::string path = c.path;
-  ReplaceAll(&path, "{T}", tool_folder);
+std::string Expand(const std::string& text, const std::string& path, const std::string& report,
+                   const std::string& ports, size_t longest_path) {
   std::string out = text;
-  ReplaceAll(&out, "{report}", report);
+  ReplaceAll(&out, "{path}", path);
+  ReplaceAll(&out, "{limit}", std::to_string(longest_path));
   ReplaceAll(&out, "{ports}", ports);
-  ReplaceAll(&out, "{path}", host::NativePath(path));
-  ReplaceAll(&out, "{T}", tool_folder);
-  ReplaceAll(&out, "{limit}", std::to_string(host::LongestPath()));
+  ReplaceAll(&out, "{report}", report);
   return out;
 }
 

@@ -49,7 +49,9 @@ struct Case {
   bool printed = false;      // it printed something itself
   int line = 0;              // the pupil's line of the compiler's first error
   const char* hint = "";     // UTF-8: the diagnosis's sentence
-  const char* path = "";     // the ending's path, written with backslashes; {T}: the tool folder
+  // The ending's path, written with backslashes; {T}: the tool folder. An end-to-end run whose
+  // path depends on where it runs gives its own.
+  const char* path = "";
   int port = 0;
   // What the pupil sees (UTF-8). nullptr: the status line stays as it was.
   const char* status_line = nullptr;
@@ -70,9 +72,11 @@ const std::vector<Case>& Cases();
 // as what the steps printed.
 ending::Ending EndingOf(const Case& c, const std::string& tool_folder, const std::string& report);
 
-// A text of the case ({report}, {ports}, {path}, {limit} and {T} filled in).
-std::string Expand(const std::string& text, const Case& c, const std::string& tool_folder,
-                   const std::string& report, const std::string& ports);
+// A text of a case with its holes filled: {report} and {ports} as given, {path} with the
+// ending's path (as the platform writes it), {limit} with the longest path the tool's system
+// opens.
+std::string Expand(const std::string& text, const std::string& path, const std::string& report,
+                   const std::string& ports, size_t longest_path);
 
 }  // namespace endings
 

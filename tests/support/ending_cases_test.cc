@@ -54,8 +54,9 @@ TEST(EndingTables, EveryCaseShowsAsWritten) {
     const ending::Shown shown = ShownBy(c.tool, e);
     EXPECT_EQ(Utf8Of(shown.status), c.status_line ? c.status_line : "(stays)");
     EXPECT_EQ(Utf8Of(shown.status_after), c.status_after ? c.status_after : "(stays)");
-    EXPECT_EQ(Utf8Of(shown.text), endings::Expand(c.text, c, tool_folder, printed, no_ports));
-    const std::string logged = endings::Expand(c.logged, c, tool_folder, printed, "");
+    EXPECT_EQ(Utf8Of(shown.text),
+              endings::Expand(c.text, e.path, printed, no_ports, host::LongestPath()));
+    const std::string logged = endings::Expand(c.logged, e.path, printed, "", host::LongestPath());
     EXPECT_NE(ending::Describe(e).find(logged), std::string::npos) << logged;
   }
 }
