@@ -22,6 +22,9 @@ struct HintPattern {
   Stage stage;
   const char* pattern;
   const char* hint;
+  // The first name is a function's only where the source excerpt under the message calls
+  // it (GCC's excerpt: the line with a caret under the name).
+  bool called = false;
 };
 
 constexpr HintPattern kHintPatterns[] = {
@@ -56,11 +59,10 @@ constexpr HintPattern kHintPatterns[] = {
     // GCC's compiler, C++ and C. A name not declared is a function only where the source
     // excerpt under the message calls it.
     {Toolchain::kGcc, Stage::kCompile,  // gcc-nofunc-didyoumean
-     R"(error: '(\S+?)' was not declared in this scope; did you mean '(\S+?)'\?)"
-     R"([\s\S]*\b\1\s*\()",
-     kHintNoSuchFunctionDidYouMean},
+     R"(error: '(\S+?)' was not declared in this scope; did you mean '(\S+?)'\?)",
+     kHintNoSuchFunctionDidYouMean, true},
     {Toolchain::kGcc, Stage::kCompile,  // gcc-nofunc
-     R"(error: '(\S+?)' was not declared in this scope[\s\S]*\b\1\s*\()", kHintNoSuchFunction},
+     R"(error: '(\S+?)' was not declared in this scope)", kHintNoSuchFunction, true},
     {Toolchain::kGcc, Stage::kCompile,  // gcc-undeclared, gcc-undeclared-didyoumean
      R"(error: '(\S+?)' was not declared in this scope)", kHintUndeclared},
     {Toolchain::kGcc, Stage::kCompile,  // gcc-ch57-undeclared
@@ -274,14 +276,36 @@ bool IsPlainIdentifier(const std::string& name) {
   return true;
 }
 
-// The hint of the first pattern that matches text, its holes filled; empty when none
-// matches or the names it took are not all plain identifiers.
-std::string HintFor(Toolchain toolchain, Stage stage, const std::string& text) {
+// Whether a line of source calls name: the name, not part of a longer one, then blanks and
+// an opening parenthesis.
+bool Calls(std::string_view line, const std::string& name) {
+  for (size_t at = line.find(name); at != std::string_view::npos; at = line.find(name, at + 1)) {
+    const auto word = [](char c) {
+      return IsDigit(c) || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
+    if (at > 0 && word(line[at - 1])) continue;
+    size_t after = at + name.size();
+    while (after < line.size() && (line[after] == ' ' || line[after] == '\t')) ++after;
+    if (after < line.size() && line[after] == '(') return true;
+  }
+  return false;
+}
+
+// The hint of the first pattern that matches text (the message's own line) and, where the
+// pattern asks, whose name the excerpt calls; its holes filled. Empty when none matches or
+// the names it took are not all plain identifiers.
+std::string HintFor(Toolchain toolchain, Stage stage, const std::string& text,
+                    const std::vector<std::string_view>& excerpt) {
   for (const CompiledPattern& pattern : CompiledPatterns()) {
     if (pattern.row->toolchain != toolchain || pattern.row->stage != stage) continue;
     std::smatch match;
     if (!std::regex_search(text, match, pattern.regex, std::regex_constants::match_continuous))
       continue;
+    if (pattern.row->called) {
+      bool called = false;
+      for (std::string_view line : excerpt) called = called || Calls(line, match[1].str());
+      if (!called) continue;
+    }
     std::string hint;
     size_t group = 1;
     for (const char* c = pattern.row->hint; *c != '\0'; ++c) {
@@ -335,16 +359,15 @@ Diagnosis Diagnose(Toolchain toolchain, Stage step_stage, const std::string& pro
     first_found = true;
     diagnosis.stage = message.stage;
     if (!link && !about_program) continue;
-    // The message's text with the lines that go on from it, within the bounds.
-    std::string text(message.text.substr(0, kMessageBytes));
-    for (size_t k = i + 1; k < lines.size() && k <= i + kMessageLines - 1; ++k) {
+    // The lines that go on from the message: GCC's source excerpt.
+    std::vector<std::string_view> excerpt;
+    for (size_t k = i + 1; k < lines.size() && excerpt.size() < kExcerptLines; ++k) {
       const std::string_view next = lines[k];
       if (next.empty() || (next[0] != ' ' && next[0] != '\t')) break;
-      if (text.size() + 1 + next.size() > kMessageBytes) break;
-      text += '\n';
-      text += next;
+      excerpt.push_back(next);
     }
-    diagnosis.hint = HintFor(toolchain, message.stage, text);
+    diagnosis.hint = HintFor(toolchain, message.stage,
+                             std::string(message.text.substr(0, kMessageBytes)), excerpt);
   }
   return diagnosis;
 }

@@ -16,9 +16,8 @@
 //            "in function `f':" line before a message.
 //   Warnings and notes are messages but never errors. <file> may hold a drive letter's
 //   colon ("C:\LumoBlock\\ch32v103\main.cpp:5:3: error: ...").
-// - A message's text goes on over the lines after it that begin with a blank (the source
-//   excerpt and caret lines of GCC, the type lines of SDCC), at most kMessageLines lines
-//   and kMessageBytes bytes of it.
+// - The lines after a message that begin with a blank go on from it: GCC's source excerpt
+//   and caret lines (at most kExcerptLines of them are read), SDCC's type lines.
 //
 // Which message says what:
 // - The first error, in the order printed, decides the stage (SDCC: its linker's messages
@@ -31,8 +30,9 @@
 //   and on RISC-V names a line one or more before the call (line 6 for a call on line 7);
 //   a wrong line would send the pupil to the wrong place.
 // - The hint comes from the patterns of diagnosis.cc for the toolchain and stage, tried in
-//   order on the first error's text (from the start of the text after its place); the first
-//   that matches decides. A compile error about another file than the pupil's gets no hint
+//   order on the first error's text (from the start of the text after its place; a pattern
+//   about a function also wants its name called in the excerpt); the first that matches
+//   decides. A compile error about another file than the pupil's gets no hint
 //   (the pupil cannot change that file, and what there is to mend is not what it says),
 //   and neither does a message in Chinese: the compiler's own words already say it. Each
 //   name that fills a hole of the hint must be a plain identifier ([A-Za-z_][A-Za-z0-9_]*),
@@ -58,9 +58,12 @@ struct Diagnosis {
   std::string hint;               // one sentence (GBK), empty when no pattern matched
 };
 
-// At most this much of a message is read: its line and the lines that go on from it.
-inline constexpr size_t kMessageLines = 8;
-inline constexpr size_t kMessageBytes = 2048;
+// The patterns see at most this much of a message's line: libstdc++'s std::regex matches
+// recursively, some 500 bytes of stack for each byte of text (these 256 need about 128 KB,
+// 2 KB would need 1 MB), and no message the patterns know is longer.
+inline constexpr size_t kMessageBytes = 256;
+// The lines of the excerpt under a message that are looked at for a call of its name.
+inline constexpr size_t kExcerptLines = 8;
 
 // output: the failing step's own captured text, as the compiler wrote it (console bytes: on
 // Windows the system code page, on Linux UTF-8). step_stage: the stage of the step that

@@ -219,6 +219,8 @@ TEST(Diagnose, WrittenOutputs) {
        kC, 7, kWaitTimeUndeclared},
       {"the line 0 of a message names none", Toolchain::kSdcc, kC, "main.c",
        "./lumo/main.c:0: error 20: Undefined identifier 'wait_time'\n", kC, 0, kWaitTimeUndeclared},
+      {"a line number past any program", Toolchain::kSdcc, kC, "main.c",
+       "./lumo/main.c:99999999999999: error 20: Undefined identifier 'wait_time'\n", kC, 0, ""},
       {"English words with GBK quotes", Toolchain::kGcc, kC, "main.cpp",
        "main.cpp:5:3: error: \xA1\xAEwait_time\xA1\xAF was not declared in this scope\n", kC, 5,
        kWaitTimeUndeclared},
@@ -253,7 +255,7 @@ TEST(Diagnose, WrittenOutputs) {
        "compilation terminated.\n",
        kC, 0, ""},
       {"ld without a program name (older binutils)", Toolchain::kGcc, kL, "main.cpp",
-       "out/main.o: In function `main':\n"
+       "out/main.o: In function `main':\r\n"
        "C:\\LumoBlock\\\\ch32v103\\main.cpp:7: undefined reference to `blink(int)'\r\n"
        "collect2.exe: error: ld returned 1 exit status\r\n",
        kL, 0, "函数 blink 用到了但没有写出来：请写出这个函数，或检查名字有没有写错。"},
@@ -283,28 +285,40 @@ TEST(Diagnose, WrittenOutputs) {
   }
 }
 
-// Output of any size and shape: a hint only from what fits the bounds, and no crash.
+// Output of any size and shape: no crash, and a hint only from what the patterns may see.
 TEST(Diagnose, LargeOutputs) {
-  const std::string long_line(200000, 'x');
-  // A call far out on a long excerpt line is not read: the name is only known undeclared.
+  const std::string long_text(200000, 'x');
+  // The excerpt is searched for the call however long its line.
   const Diagnosis excerpt =
       Diagnose(Toolchain::kGcc, kC, "main.cpp",
-               "main.cpp:5:3: error: 'dealy' was not declared in this scope\n    5 | " + long_line +
+               "main.cpp:5:3: error: 'dealy' was not declared in this scope\n    5 | " + long_text +
                    " dealy(3);\n");
   EXPECT_EQ(excerpt.line, 5);
-  EXPECT_EQ(excerpt.hint, "dealy 还没有定义：先定义它，或检查名字有没有写错。");
+  EXPECT_EQ(excerpt.hint, "没有叫 dealy 的函数，请检查名字有没有写错。");
 
-  const Diagnosis message =
-      Diagnose(Toolchain::kGcc, kC, "main.cpp", "main.cpp:5:3: error: '" + long_line + "'\n");
-  EXPECT_EQ(message.line, 5);
-  EXPECT_EQ(message.hint, "");
+  // A message longer than the patterns see: its end is not read.
+  const std::string name(kMessageBytes, 'n');
+  const Diagnosis long_name = Diagnose(Toolchain::kGcc, kL, "main.cpp",
+                                       "main.cpp:5: undefined reference to `" + name + "'\n");
+  EXPECT_EQ(long_name.stage, kL);
+  EXPECT_EQ(long_name.hint, "");
+  const Diagnosis long_message =
+      Diagnose(Toolchain::kGcc, kC, "main.cpp",
+               "main.cpp:5:3: error: too few arguments to function 'void f(" + long_text + ")'\n");
+  EXPECT_EQ(long_message.line, 5);
+  EXPECT_EQ(long_message.hint, "");
+  // Shorter, the same name fills the hole.
+  EXPECT_EQ(Diagnose(Toolchain::kGcc, kL, "main.cpp",
+                     "main.cpp:5: undefined reference to `" + name.substr(0, 200) + "'\n")
+                .hint,
+            "函数 " + name.substr(0, 200) +
+                " 用到了但没有写出来：请写出这个函数，或检查名字有没有写错。");
 
   std::string noise;
   while (noise.size() < (1u << 20)) noise += "In file included from x.h:1,\n    | ~~~ ^\n";
-  const Diagnosis late = Diagnose(Toolchain::kSdcc, kC, "main.c",
-                                  noise +
-                                      "./lumo/main.c:6: error 20: Undefined identifier "
-                                      "'wait_time'\n");
+  const Diagnosis late =
+      Diagnose(Toolchain::kSdcc, kC, "main.c",
+               noise + "./lumo/main.c:6: error 20: Undefined identifier 'wait_time'\n");
   EXPECT_EQ(late.line, 6);
   EXPECT_EQ(late.hint, kWaitTimeUndeclared);
 }
