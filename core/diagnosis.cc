@@ -139,6 +139,10 @@ bool StartsWith(std::string_view text, std::string_view head) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+bool IsIdentifierChar(char c) {
+  return IsDigit(c) || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 // The words that open an error's text: English, and GCC's Chinese in UTF-8 and in GBK.
 constexpr std::string_view kErrorWords[] = {
     "error",
@@ -270,9 +274,8 @@ bool ReadMessage(Toolchain toolchain, Stage step_stage, std::string_view line,
 // A plain identifier: the only text that may fill a hole of a hint.
 bool IsPlainIdentifier(const std::string& name) {
   if (name.empty() || IsDigit(name[0])) return false;
-  for (char c : name) {
-    if (!(IsDigit(c) || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-  }
+  for (char c : name)
+    if (!IsIdentifierChar(c)) return false;
   return true;
 }
 
@@ -280,10 +283,7 @@ bool IsPlainIdentifier(const std::string& name) {
 // an opening parenthesis.
 bool Calls(std::string_view line, const std::string& name) {
   for (size_t at = line.find(name); at != std::string_view::npos; at = line.find(name, at + 1)) {
-    const auto word = [](char c) {
-      return IsDigit(c) || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    };
-    if (at > 0 && word(line[at - 1])) continue;
+    if (at > 0 && IsIdentifierChar(line[at - 1])) continue;
     size_t after = at + name.size();
     while (after < line.size() && (line[after] == ' ' || line[after] == '\t')) ++after;
     if (after < line.size() && line[after] == '(') return true;
