@@ -32,11 +32,12 @@
 // - The hint comes from the patterns of diagnosis.cc for the toolchain and stage, tried in
 //   order on the first error's text (from the start of the text after its place; a pattern
 //   about a function also wants its name called in the excerpt); the first that matches
-//   decides. A compile error about another file than the pupil's gets no hint
-//   (the pupil cannot change that file, and what there is to mend is not what it says),
-//   and neither does a message in Chinese: the compiler's own words already say it. Each
-//   name that fills a hole of the hint must be a plain identifier ([A-Za-z_][A-Za-z0-9_]*),
-//   else there is no hint: "undefined reference to `Led::on()'" gets none.
+//   decides. A compile error about another file than the pupil's gets no hint (the pupil
+//   cannot change that file, and what there is to mend is not what it says), and neither
+//   does a message in Chinese (the patterns are English): the compiler's own words already
+//   say it. Each name that fills a hole of the hint must be a plain identifier
+//   ([A-Za-z_][A-Za-z0-9_]*), else there is no hint: "undefined reference to `Led::on()'"
+//   gets none.
 // - Where nothing matches, or nothing in the text is an error, there is no hint and the
 //   line is 0; the stage is then the failed step's.
 //
