@@ -6,6 +6,7 @@
 
 #include "console/console_texts.h"
 #include "core/build_steps.h"
+#include "core/ending_table.h"
 #include "platform/host.h"
 
 namespace console {
@@ -143,7 +144,12 @@ BuildResult RunBuild(const ConsoleTool& tool, StepRunner* runner) {
                         PathOf(tool.image, values), true, kReportCapacity}},
                       nullptr, host::WorkInterrupted,
                       [&](size_t step) { host::SetWorkTitle(WorkTitle(tool, titles[step])); });
-  if (!result.ending.ok()) return result;
+  if (!result.ending.ok()) {
+    const std::string program = tool.profile->user_program;
+    result.ending = ending::Diagnosed(result.ending, Toolchain::kGcc,
+                                      program.substr(program.find_last_of('\\') + 1));
+    return result;
+  }
   for (const std::string& file : tool.intermediates) host::RemoveFile(PathOf(file, values));
   return result;
 }

@@ -1,5 +1,6 @@
 #include "core/ending_table.h"
 
+#include "core/diagnosis.h"
 #include "core/texts.h"
 #include "platform/host.h"
 
@@ -103,9 +104,20 @@ bool CompilersOwnError(const Ending& e) {
 }
 
 std::string LeadLine(const Ending& e) {
-  const bool link = e.step == Step::kLink;
-  if (e.line <= 0) return link ? kLinkErrorLeadNoLine : kCompileErrorLeadNoLine;
-  return Filled(link ? kLinkErrorLead : kCompileErrorLead, {std::to_string(e.line)}).Joined();
+  Diagnosis diagnosis;
+  diagnosis.stage = e.step == Step::kLink ? Stage::kLink : Stage::kCompile;
+  diagnosis.line = e.line;
+  return ::LeadLine(diagnosis);
+}
+
+Ending Diagnosed(Ending e, Toolchain toolchain, const std::string& program_file) {
+  if (!CompilersOwnError(e)) return e;
+  const Diagnosis diagnosis = Diagnose(
+      toolchain, e.step == Step::kLink ? Stage::kLink : Stage::kCompile, program_file, e.own_text);
+  e.step = diagnosis.stage == Stage::kLink ? Step::kLink : Step::kCompile;
+  e.line = diagnosis.line;
+  e.hint = diagnosis.hint;
+  return e;
 }
 
 Text StepReport(const Ending& e) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 
+#include "core/diagnosis.h"
 #include "core/ending.h"
 
 namespace ending {
@@ -66,6 +67,10 @@ Shown Render(const Row (&table)[N], const Ending& e) {
 bool CompilersOwnError(const Ending& e);
 // The lead line of such an error (GBK): the stage, what to do, the pupil's line when known.
 std::string LeadLine(const Ending& e);
+// The ending with what the compiler's own words say of it (core/diagnosis.h): the stage that
+// failed (SDCC links in its compile step), the pupil's line and the hint. Any other ending
+// comes back as it is. program_file is the pupil's program's file name ("main.c").
+Ending Diagnosed(Ending e, Toolchain toolchain, const std::string& program_file);
 
 // A failed step's report: the lead line and the hint of a compiler's own error; what the
 // steps printed (as far as the step's capacity reads it),

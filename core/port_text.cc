@@ -1,10 +1,6 @@
 #include "core/port_text.h"
 
-#include <cstdio>
-#include <vector>
-
 #include "core/command_line.h"
-#include "core/texts.h"
 
 namespace {
 
@@ -45,14 +41,4 @@ PortArgument PortFromCommandLine(const std::string& command_line, const std::str
   }
   port.number = number;
   return port;
-}
-
-std::string PortNotOpenedText(int port, const std::string& device, const std::string& group) {
-  std::vector<char> text(256 + device.size() + group.size());
-  if (device.empty()) {
-    std::snprintf(text.data(), text.size(), kPortNotFound, port);
-  } else {
-    std::snprintf(text.data(), text.size(), kPortNotAllowed, port, device.c_str(), group.c_str());
-  }
-  return text.data();
 }

@@ -19,9 +19,4 @@ struct PortArgument {
 // port-not-found message reports it.
 PortArgument PortFromCommandLine(const std::string& command_line, const std::string& program_file);
 
-// What a window tool shows when port n could not be opened: that it is missing or held, or,
-// where the system says so, that this user may not open its device (GBK).
-// device and group are those of the port's refusal, empty when the system says nothing more.
-std::string PortNotOpenedText(int port, const std::string& device, const std::string& group);
-
 #endif  // LUMO_CORE_PORT_TEXT_H_

@@ -63,14 +63,6 @@ TEST(PortFromCommandLine, TheFirstWordCountsAsTheNameOnlyWhenItIsThisProgram) {
   }
 }
 
-// The port's message: missing or held, or, where the system says so, not allowed to this
-// user, with the device and the group to join.
-TEST(PortNotOpenedText, MissingOrNotAllowed) {
-  EXPECT_EQ(PortNotOpenedText(3, "", ""), "COM3 没有发现，或被其它设备占用");
-  EXPECT_EQ(PortNotOpenedText(12, "/dev/ttyUSB0", "dialout"),
-            "COM12（/dev/ttyUSB0）不允许当前用户打开：请把用户加入 dialout 组，然后重新登录");
-}
-
 TEST(JoinCommandLine, SplitGivesTheArgumentsBack) {
   const std::vector<std::vector<std::string>> cases = {
       {"/opt/tools/stcprog", "COM3"},

@@ -3,13 +3,6 @@
 #ifndef LUMO_CORE_TEXTS_H_
 #define LUMO_CORE_TEXTS_H_
 
-// The line before a compiler's or linker's own error messages: which stage failed, what to
-// do, and (%d) the line of the pupil's program that the first error names.
-inline constexpr char kCompileErrorLead[] = "编译出错：请按下面的提示修改程序（第 %d 行）。";
-inline constexpr char kCompileErrorLeadNoLine[] = "编译出错：请按下面的提示修改程序。";
-inline constexpr char kLinkErrorLead[] = "链接出错：请按下面的提示修改程序（第 %d 行）。";
-inline constexpr char kLinkErrorLeadNoLine[] = "链接出错：请按下面的提示修改程序。";
-
 // %s is the program's file name.
 inline constexpr char kCannotStartProgram[] = "无法启动程序 %s：找不到该程序或它无法运行。";
 // %s is the program's file name, %lu the limit in seconds.
@@ -62,5 +55,35 @@ inline constexpr char kUserProgramNotWritten[] =
 // %s is the user program's path relative to the tool folder.
 inline constexpr char kUserProgramTooLarge[] =
     "用户程序 %s 转换汉字后超过 64 MB（显示汉字的字符串里又套着显示调用？），没有编译。";
+
+// --- What a failed compile or link means (core/diagnosis.h) -------------------------------
+// The lead line before the compiler's own text: the stage that failed, with the pupil's line
+// (%d) when a message names it.
+inline constexpr char kCompileErrorAtLine[] = "编译出错：请按下面的提示修改程序（第 %d 行）。";
+inline constexpr char kCompileError[] = "编译出错：请按下面的提示修改程序。";
+inline constexpr char kLinkErrorAtLine[] = "链接出错：请按下面的提示修改程序（第 %d 行）。";
+inline constexpr char kLinkError[] = "链接出错：请按下面的提示修改程序。";
+
+// The hints, one sentence each; every %s is a name taken from the compiler's message.
+// A name used but never declared.
+inline constexpr char kHintUndeclared[] = "%s 还没有定义：先定义它，或检查名字有没有写错。";
+// A statement or block not closed.
+inline constexpr char kHintSemicolonOrBrace[] = "可能少了分号“;”或括号“}”，请检查这一行和上一行。";
+// A call of a function that does not exist, with the compiler's suggestion, and without.
+inline constexpr char kHintNoSuchFunctionDidYouMean[] = "没有叫 %s 的函数，是不是 %s？";
+inline constexpr char kHintNoSuchFunction[] = "没有叫 %s 的函数，请检查名字有没有写错。";
+// A call with too few or too many arguments.
+inline constexpr char kHintWrongArgumentCount[] = "调用 %s 时给的参数个数不对。";
+// A name defined twice (in the program, or in the program and the board's code).
+inline constexpr char kHintDefinedTwice[] = "%s 定义了两次：删掉一个，或给其中一个换个名字。";
+// The program does not fit the chip's flash.
+inline constexpr char kHintProgramTooLarge[] =
+    "程序太大，板子存不下：少显示一些汉字，或去掉不用的部分";
+// The variables do not fit the chip's RAM.
+inline constexpr char kHintVariablesTooLarge[] =
+    "变量太大，板子的内存放不下：把大数组改小，或少用一些变量。";
+// A function declared and called but never written.
+inline constexpr char kHintFunctionNotWritten[] =
+    "函数 %s 用到了但没有写出来：请写出这个函数，或检查名字有没有写错。";
 
 #endif  // LUMO_CORE_TEXTS_H_

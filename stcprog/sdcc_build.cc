@@ -1,5 +1,6 @@
 #include "stcprog/sdcc_build.h"
 
+#include "core/ending_table.h"
 #include "core/prepare.h"
 #include "core/step_runner.h"
 #include "platform/host.h"
@@ -26,7 +27,7 @@ ending::Ending BuildImage(const StcPaths& paths, const std::function<void(const 
   const std::vector<build::Step> steps = BuildSteps(paths);
   ending::Ending built = build::RunSteps(
       &runner, steps, [&](size_t i) { status(kPassed[i]); }, closed);
-  if (!built.ok()) return built;
+  if (!built.ok()) return ending::Diagnosed(built, Toolchain::kSdcc, "main.c");
   std::FILE* file = host::OpenFile(paths.image, "rb");
   if (!file) {
     // Gone between the check and now: nothing to download.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ending_table.h"
 #include "core/info_request.h"
 #include "core/port_text.h"
 #include "core/prepare.h"
@@ -103,7 +104,7 @@ class VoiceProgDlg : public CProgressDlg {
         &runner, BuildSteps(paths_),
         [this](size_t i) { Reached(kPassed[i].status, kPassed[i].progress); },
         [this] { return CloseRequested(); });
-    if (!built.ok()) return built;
+    if (!built.ok()) return ending::Diagnosed(built, Toolchain::kGcc, "main.c");
 
     host::SetCurrentFolder(tool_folder_);
     Reached(kMerging, 60);

@@ -32,7 +32,7 @@ const char kBuildFolder[] =
 bool Applies(const Case& c, Platform platform) {
   if (c.where == Where::kLinuxOnly) return platform == Platform::kLinux;
   if (c.where == Where::kWindowsOnly) return platform == Platform::kWindows;
-  return true;
+  return c.where == Where::kBoth;
 }
 
 bool WindowTool(const std::string& tool) { return tool == "stcprog" || tool == "voiceprog"; }

@@ -64,4 +64,23 @@ const char kVoiceSyntaxError[] = "#include \"asr.h\"\nint main() { int x = }\n";
 const char kCh57UndeclaredCall[] =
     "#include \"CH57x_common.h\"\nint main(void) { undeclared_call(); }\n";
 
+const char kStcUndeclaredName[] =
+    "#include <STC8HX.h>\nvoid setup() {\n  pinMode(37, OUTPUT);\n  wait_time = 5; /* mistake "
+    "*/\n}\n"
+    "void loop() {}\n";
+const char kStcTooLarge[] =
+    "#include <STC8HX.h>\nconst unsigned char __code a[40000] = {1};\n"
+    "const unsigned char __code b[40000] = {2};\nvoid setup() { P1 = a[P3] + b[P3]; }\n"
+    "void loop() {}\n";
+const char kCh32MisspeltCall[] =
+    "#include \"CH32V103.h\"\nint main(void) {\n  pinMode(PA0, OUTPUT);\n"
+    "  dealy(500);  // mistake\n  while (1) {}\n}\n";
+const char kCh32UnwrittenFunction[] =
+    "#include \"CH32V103.h\"\nvoid blink(int times);\nint main(void) {\n  blink(3);\n"
+    "  while (1) {}\n}\n";
+const char kCh32TooLarge[] =
+    "#include \"CH32V103.h\"\nconst unsigned char picture[70000] = {1};\nint main(void) {\n"
+    "  volatile unsigned char sum = 0;\n"
+    "  for (unsigned i = 0; i < sizeof picture; ++i) sum += picture[i];\n  while (1) {}\n}\n";
+
 }  // namespace e2e

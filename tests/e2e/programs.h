@@ -47,6 +47,14 @@ extern const char kStcUndefinedFunction[];  // compiles; the link fails on "miss
 extern const char kVoiceSyntaxError[];
 extern const char kCh57UndeclaredCall[];  // calls undeclared_call
 
+// Mistakes whose messages the diagnosis reads; a compile mistake's line holds the word
+// "mistake".
+extern const char kStcUndeclaredName[];      // SDCC: uses wait_time, declared nowhere
+extern const char kStcTooLarge[];            // SDCC: 80000 bytes of constants
+extern const char kCh32MisspeltCall[];       // GCC: calls dealy for delay
+extern const char kCh32UnwrittenFunction[];  // GCC: declares blink(int), never writes it
+extern const char kCh32TooLarge[];           // GCC: 70000 bytes of constants
+
 }  // namespace e2e
 
 #endif  // LUMO_TESTS_E2E_PROGRAMS_H_

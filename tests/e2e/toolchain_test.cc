@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/diagnosis.h"
+#include "core/texts.h"
 #include "fixtures.h"
 
 namespace fs = std::filesystem;
@@ -155,6 +157,104 @@ TEST(RealToolchain, Ch57BuildWithAndWithoutBle) {
   }
   // The BLE library is linked in only for the program that calls it.
   EXPECT_GT(sizes[1], sizes[0]);
+}
+
+// The line of a prepared program that holds the text (counted from 1), 0 when none does.
+int LineOf(const std::string& program, const std::string& text) {
+  int line = 1;
+  for (size_t at = 0; at < program.size(); ++at) {
+    if (program.compare(at, text.size(), text) == 0) return line;
+    if (program[at] == '\n') ++line;
+  }
+  return 0;
+}
+
+// A hint of core/texts.h with its one name filled, as the diagnosis gives it.
+std::string Hint(const char* text, const std::string& name) {
+  std::string hint(text);
+  return hint.replace(hint.find("%s"), 2, name);
+}
+
+struct DiagnosisCase {
+  const char* label;
+  std::string program;
+  Stage stage;
+  bool named_line;  // the diagnosis names the line of "mistake"
+  std::string hint;
+};
+
+// What real SDCC prints for the pupils' commonest mistakes, as stcprog's message box gets
+// it, is read as it must be: stage, line and hint.
+TEST(RealToolchain, SdccMistakesAreDiagnosed) {
+  const DiagnosisCase cases[] = {
+      {"undeclared name", e2e::kStcUndeclaredName, Stage::kCompile, true,
+       Hint(kHintUndeclared, "wait_time")},
+      {"function not written", e2e::kStcUndefinedFunction, Stage::kLink, false,
+       Hint(kHintFunctionNotWritten, "missing")},
+      {"too large for the flash", e2e::kStcTooLarge, Stage::kLink, false, kHintProgramTooLarge},
+  };
+  for (const DiagnosisCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    BoardFolder tools;
+    tools.folder().Write("lumo/main.c", c.program);
+    EXPECT_EQ(tools.RunTool("stcprog", "", {}, {"COM3"}).status, 0);
+    // The box's text, its line ends written back.
+    std::string box = tools.Boxes();
+    ASSERT_EQ(box.substr(0, 8), "stcprog\t");
+    box = box.substr(8);
+    for (size_t at = box.find("\\n"); at != std::string::npos; at = box.find("\\n", at + 1))
+      box.replace(at, 2, "\n");
+    const Diagnosis diagnosis = Diagnose(Toolchain::kSdcc, Stage::kCompile, "main.c", box);
+    EXPECT_EQ(diagnosis.stage, c.stage) << box;
+    const std::string prepared = e2e::ReadBytes(tools.path() / "lumo/main.c");
+    EXPECT_EQ(diagnosis.line, c.named_line ? LineOf(prepared, "mistake") : 0) << box;
+    EXPECT_EQ(diagnosis.hint, c.hint) << box;
+  }
+}
+
+// The same for real RISC-V GCC and ld through the console tools: C++ (ch32hex) and C
+// (ch57build's main.c through our shim's C driver). A failed compile is followed by the
+// link, whose messages come after the compiler's in the console.
+TEST(RealToolchain, GccMistakesAreDiagnosed) {
+  const struct {
+    DiagnosisCase mistake;
+    const char* tool;
+    const char* program_file;
+    Stage step;  // the step that failed
+  } cases[] = {
+      {{"misspelt call", e2e::kCh32MisspeltCall, Stage::kCompile, true,
+        std::string("没有叫 dealy 的函数，是不是 delay？")},
+       "ch32hex",
+       "ch32v103/main.cpp",
+       Stage::kCompile},
+      {{"function not written", e2e::kCh32UnwrittenFunction, Stage::kLink, false,
+        Hint(kHintFunctionNotWritten, "blink")},
+       "ch32hex",
+       "ch32v103/main.cpp",
+       Stage::kLink},
+      {{"too large for the flash", e2e::kCh32TooLarge, Stage::kLink, false, kHintProgramTooLarge},
+       "ch32hex",
+       "ch32v103/main.cpp",
+       Stage::kLink},
+      {{"C: a call of an undeclared function", e2e::kCh57UndeclaredCall, Stage::kLink, false,
+        Hint(kHintFunctionNotWritten, "undeclared_call")},
+       "ch57build",
+       "ch57x/main.c",
+       Stage::kLink},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mistake.label);
+    BoardFolder tools;
+    tools.folder().Write(c.program_file, c.mistake.program);
+    const e2e::Outcome run = tools.RunTool(c.tool);
+    EXPECT_EQ(run.status, 1);
+    const std::string file = fs::path(c.program_file).filename().string();
+    const Diagnosis diagnosis = Diagnose(Toolchain::kGcc, c.step, file, run.output);
+    EXPECT_EQ(diagnosis.stage, c.mistake.stage) << run.output;
+    const std::string prepared = e2e::ReadBytes(tools.path() / c.program_file);
+    EXPECT_EQ(diagnosis.line, c.mistake.named_line ? LineOf(prepared, "mistake") : 0) << run.output;
+    EXPECT_EQ(diagnosis.hint, c.mistake.hint) << run.output;
+  }
 }
 
 // A compile error reaches the pupil as the compiler wrote it, and leaves no image.

@@ -37,6 +37,10 @@ struct C : Case {
     port = n;
     return *this;
   }
+  C& Group(const char* g) {
+    group = g;
+    return *this;
+  }
   C& Status(const char* while_shown, const char* after = nullptr) {
     status_line = while_shown;
     status_after = after;
@@ -97,6 +101,12 @@ std::vector<Case> Make() {
           .Port(3)
           .Shows(kPortTakenText)
           .Logs("COM3 is held by another program"),
+      C("stcprog", Cause::kPortNotAllowed, What::kPortNotAllowed, Where::kUnitOnly)
+          .Port(12)
+          .Path("/dev/ttyUSB0")
+          .Group("dialout")
+          .Shows(u8"COM12（{path}）不允许当前用户打开：请把用户加入 dialout 组，然后重新登录")
+          .Logs("COM12 ({path}) may not be opened by this user"),
       C("stcprog", Cause::kNoBoard, What::kNoBoard)
           .Port(3)
           .Status(nullptr, u8"请重新下载程序")
@@ -213,6 +223,7 @@ ending::Ending EndingOf(const Case& c, const std::string& tool_folder, const std
   ReplaceAll(&path, "{T}", tool_folder);
   e.path = host::NativePath(path);
   e.port = c.port;
+  e.group = c.group;
   e.report = report;
   if (c.what == ending::What::kTimedOut) e.limit_ms = 15000;
   return e;

@@ -23,6 +23,7 @@ enum class Cause {
   kProgramPathTooLong,      // the tool folder is so deep that the program's path is too long
   kPortMissing,             // COM3 leads nowhere
   kPortTaken,               // another program holds COM3
+  kPortNotAllowed,          // this user may not open COM3's device
   kNoBoard,                 // nothing answers on COM3
   kBoardSilentAfterErase,   // the board answers until the erase, then falls silent
   kBuildFolderMissing,      // the module's SDK has no build folder
@@ -34,8 +35,9 @@ enum class Cause {
   kIspMissing,              // the tool folder has no ISP program
 };
 
-// Where the end-to-end pass can make the cause happen.
-enum class Where { kBoth, kLinuxOnly, kWindowsOnly };
+// Where the end-to-end pass can make the cause happen; kUnitOnly where it cannot (the tests
+// run as root, whom no device refuses).
+enum class Where { kBoth, kLinuxOnly, kWindowsOnly, kUnitOnly };
 
 struct Case {
   const char* tool;
@@ -53,6 +55,7 @@ struct Case {
   // path depends on where it runs gives its own.
   const char* path = "";
   int port = 0;
+  const char* group = "";  // kPortNotAllowed: the group to join
   // What the pupil sees (UTF-8). nullptr: the status line stays as it was.
   const char* status_line = nullptr;
   const char* status_after = nullptr;

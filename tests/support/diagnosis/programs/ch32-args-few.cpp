@@ -1,0 +1,7 @@
+#include "CH32V103.h"
+
+int main(void) {
+  pinMode(PA0, OUTPUT);
+  digitalWrite(PA0);
+  while (1) {}
+}

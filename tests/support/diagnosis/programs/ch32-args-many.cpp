@@ -1,0 +1,6 @@
+#include "CH32V103.h"
+
+int main(void) {
+  pinMode(PA0, OUTPUT, 3);
+  while (1) {}
+}

@@ -1,0 +1,6 @@
+#include "CH32V103.h"
+
+int main(void) {
+  pinMode(PA0, OUTPUT));
+  while (1) {}
+}

@@ -1,0 +1,10 @@
+#include <STC8HX.h>
+
+void setup() {
+  pinMode(37, OUTPUT);
+}
+
+void loop() {
+  if (digitalRead(36)) {
+    digitalWrite(37, HIGH);
+}

@@ -1,0 +1,6 @@
+#include <STC8HX.h>
+#include <servo.h>
+
+void setup() {}
+
+void loop() {}

@@ -1,0 +1,5 @@
+#include <STC8HX.h>
+
+void setup() {
+  pinMode(37, OUTPUT);
+}

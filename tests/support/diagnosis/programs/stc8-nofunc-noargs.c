@@ -1,0 +1,8 @@
+#include <STC8HX.h>
+
+void setup() {
+  pinMode(37, OUTPUT);
+  blinkLed();
+}
+
+void loop() {}

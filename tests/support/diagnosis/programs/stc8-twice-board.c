@@ -1,0 +1,7 @@
+#include <STC8HX.h>
+
+int delay = 3;
+
+void setup() {}
+
+void loop() {}

@@ -1,0 +1,8 @@
+#include <STC8HX.h>
+
+int count = 1;
+int count = 2;
+
+void setup() {}
+
+void loop() {}
