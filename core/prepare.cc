@@ -212,9 +212,9 @@ PreparedProgram Prepare(const TargetProfile& profile, const std::string& path) {
 // What the program's file was in, for the run log.
 std::string EncodingNote(const PreparedProgram& prepared) {
   if (prepared.encoding == SourceEncoding::kGbk) return "GBK (not UTF-8), taken as it is";
-  std::string note = prepared.bom ? "UTF-8 with a byte-order mark, dropped" : "UTF-8";
+  std::string note = prepared.bom ? "UTF-8 (its byte-order mark dropped)" : "UTF-8";
   if (prepared.first_bad_line > 0)
-    note += ", not UTF-8 from line " + std::to_string(prepared.first_bad_line) +
+    note += " with bytes that are not UTF-8 from line " + std::to_string(prepared.first_bad_line) +
             " on (each bad sequence became '?')";
   return note;
 }
@@ -239,7 +239,7 @@ void Record(const TargetProfile& profile, const std::string& path,
   if (!prepared.written) line += "; a write-back failed, so it is not built";
   if (!prepared.missing_font.empty())
     line += "; stopped: the font file " + prepared.missing_font +
-            " cannot be opened or lacks a record, so it is not built";
+            " cannot be opened or does not hold a record it needs, so it is not built";
   if (prepared.too_large)
     line += "; stopped: the next rewrite would pass " + std::to_string(kLargestPreparedProgram) +
             " bytes, so it is not built";
