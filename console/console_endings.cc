@@ -23,6 +23,8 @@ const Row kEndings[] = {
      Fill::kPath},
     {What::kProgramPathTooLong, Step::kNone, nullptr, Words::kText, kUserProgramPathTooLong,
      nullptr, Fill::kLongestPathAndTail},
+    {What::kFontMissing, Step::kNone, nullptr, Words::kText, kFontFileMissing, nullptr,
+     Fill::kPath},
     // The desktop that is not there: the converter would fail with a message of its own about
     // a file it cannot open.
     {What::kNoDesktop, Step::kNone, nullptr, Words::kText, kNoDesktop, nullptr, Fill::kPath},

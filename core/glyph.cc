@@ -62,7 +62,7 @@ int HexEncode(const unsigned char* bytes, char* out, int count) {
 }
 
 std::string GlyphArray(const GlyphDialect& dialect, const GlyphSize& size, const std::string& name,
-                       const unsigned char* bytes, int n) {
+                       const unsigned char* bytes, int n, bool* font_unreadable) {
   const int pairs = n > 0 ? n / 2 : 0;
   std::string out;
   out.reserve(64 + name.size() + static_cast<size_t>(pairs) * size.record_bytes * 5);
@@ -72,17 +72,21 @@ std::string GlyphArray(const GlyphDialect& dialect, const GlyphSize& size, const
   out += std::to_string(static_cast<long long>(size.elements_per_byte) * n);
   out += "]={";
 
-  std::FILE* font = host::OpenFile(size.font_file, "rb");
+  std::FILE* font = nullptr;
   long long file_size = -1;
-  if (font && std::fseek(font, 0, SEEK_END) == 0) file_size = std::ftell(font);
-
+  bool unreadable = false;
   std::vector<unsigned char> record(size.record_bytes);
   for (int i = 0; i < pairs; ++i) {
     const long long offset = RecordOffset(size, dialect.ziku_rule, bytes[2 * i], bytes[2 * i + 1]);
-    const bool in_file = font && offset >= 0 && offset + size.record_bytes <= file_size;
-    if (!in_file || std::fseek(font, static_cast<long>(offset), SEEK_SET) != 0 ||
-        std::fread(record.data(), 1, record.size(), font) != record.size()) {
-      std::fill(record.begin(), record.end(), 0);
+    std::fill(record.begin(), record.end(), 0);
+    if (offset >= 0 && !unreadable) {
+      if (!font && (font = host::OpenFile(size.font_file, "rb")) != nullptr &&
+          std::fseek(font, 0, SEEK_END) == 0)
+        file_size = std::ftell(font);
+      unreadable = !font || offset + size.record_bytes > file_size ||
+                   std::fseek(font, static_cast<long>(offset), SEEK_SET) != 0 ||
+                   std::fread(record.data(), 1, record.size(), font) != record.size();
+      if (unreadable) std::fill(record.begin(), record.end(), 0);
     }
     for (unsigned char b : record) {
       char hex[2];
@@ -93,6 +97,7 @@ std::string GlyphArray(const GlyphDialect& dialect, const GlyphSize& size, const
     }
   }
   if (font) std::fclose(font);
+  if (unreadable && font_unreadable) *font_unreadable = true;
   out += "};";
   return out;
 }

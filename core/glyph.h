@@ -14,14 +14,18 @@ enum class ZikuRule {
   kHanziZone,  // the GB2312 hanzi formula for every pair, without range tests
 };
 
-// What differs between the tools' glyph arrays: the declaration and the ziku3.bin rule.
+// What differs between the tools' glyph arrays: the declaration, the ziku3.bin rule and the
+// longest array name that the board's compiler takes.
 struct GlyphDialect {
   const char* declaration_prefix;
   ZikuRule ziku_rule;
+  size_t longest_name;  // 0: any length
 };
 
-inline constexpr GlyphDialect kStc8Glyphs{"code unsigned char ", ZikuRule::kFiveZone};
-inline constexpr GlyphDialect kRiscvGlyphs{"const uint8_t ", ZikuRule::kHanziZone};
+// SDCC 4.2 takes names of up to 255 characters in these declarations and calls; a longer one
+// overruns its buffers and it ends with "stack smashing detected". GCC takes any length.
+inline constexpr GlyphDialect kStc8Glyphs{"code unsigned char ", ZikuRule::kFiveZone, 255};
+inline constexpr GlyphDialect kRiscvGlyphs{"const uint8_t ", ZikuRule::kHanziZone, 0};
 
 // The order of the records in a font file.
 enum class RecordOrder {
@@ -50,11 +54,13 @@ long long RecordOffset(const GlyphSize& size, ZikuRule rule, unsigned lead, unsi
 // or 0 when count is not positive.
 int HexEncode(const unsigned char* bytes, char* out, int count);
 
-// The glyph array text for the n GBK bytes of a marker text. A record that does not exist
-// (no record for the pair, a font file that cannot be opened, a record wholly or partly past
-// the end of the file) is written as record_bytes zeros, so every later record keeps its place.
+// The glyph array text for the n GBK bytes of a marker text. A pair that has no record under
+// the rule is written as record_bytes zeros, so every later record keeps its place. The font
+// file is opened only when a record is to be read; when one cannot be read whole (the file
+// does not open, the record lies wholly or partly past its end, the read fails),
+// *font_unreadable becomes true (when given) and that record and all after it are zeros.
 std::string GlyphArray(const GlyphDialect& dialect, const GlyphSize& size, const std::string& name,
-                       const unsigned char* bytes, int n);
+                       const unsigned char* bytes, int n, bool* font_unreadable = nullptr);
 
 // The length of the text GlyphArray gives for a name of name_size bytes and n text bytes,
 // known before the array is made.

@@ -141,19 +141,53 @@ TEST_F(GlyphFonts, MissingRecordsBecomeZerosAndKeepTheirPlace) {
             "const uint8_t m[128]={" + FixtureEntries(-1, 128) + "};");
 }
 
-TEST_F(GlyphFonts, RecordsPastTheEndOfTheFileBecomeZeros) {
+// A record that the rule places in the file but that the file cannot give is a font problem:
+// the caller learns of it, and that record and all after it are zeros.
+TEST_F(GlyphFonts, RecordsPastTheEndOfTheFileAreUnreadable) {
   // Cut HZK32 in the middle of the record of hao: that record and every later one is absent.
   std::filesystem::resize_file("HZK32", 305152 + 100);
   const std::string text = "\xC4\xE3\xBA\xC3\xA3\xAC";
-  EXPECT_EQ(GlyphArray32(kStc8Glyphs, "p", Bytes(text), 6),
+  bool unreadable = false;
+  EXPECT_EQ(GlyphArray(kStc8Glyphs, Size(32), "p", Bytes(text), 6, &unreadable),
             "code unsigned char p[384]={" + FixtureEntries(-1, 128) + FixtureEntries(-1, 128) +
-                FixtureEntries(25472, 128) + "};");
+                FixtureEntries(-1, 128) + "};");
+  EXPECT_TRUE(unreadable);
+  // The comma alone lies wholly inside the cut file.
+  unreadable = false;
+  EXPECT_EQ(GlyphArray(kStc8Glyphs, Size(32), "c", Bytes(text.substr(4)), 2, &unreadable),
+            "code unsigned char c[128]={" + FixtureEntries(25472, 128) + "};");
+  EXPECT_FALSE(unreadable);
 }
 
-TEST(GlyphNoFonts, UnopenableFontGivesZeroRecordsOfTheDeclaredLength) {
+// A font file is needed only for a record to read: pairs without a record under the rule and
+// empty texts make their arrays without it.
+TEST(GlyphNoFonts, UnopenableFontIsUnreadableOnlyWhenARecordIsRead) {
   ScratchFolder empty;
-  EXPECT_EQ(GlyphArray16(kRiscvGlyphs, "q", Bytes("\xC4\xE3\xBA\xC3"), 4),
+  bool unreadable = false;
+  EXPECT_EQ(GlyphArray(kRiscvGlyphs, Size(16), "q", Bytes("\xC4\xE3\xBA\xC3"), 4, &unreadable),
             "const uint8_t q[64]={" + FixtureEntries(-1, 32) + FixtureEntries(-1, 32) + "};");
+  EXPECT_TRUE(unreadable);
+  const struct {
+    const GlyphDialect& dialect;
+    int size;
+    std::string text;
+  } no_read[] = {
+      {kStc8Glyphs, 12, ""},
+      {kStc8Glyphs, 16, "AB"},         // ASCII: in none of the five zones
+      {kRiscvGlyphs, 32, "\x81\x40"},  // before the start of HZK32
+      {kRiscvGlyphs, 11, "ab"},        // before the start of hzk.bin
+  };
+  for (const auto& c : no_read) {
+    SCOPED_TRACE(std::to_string(c.size) + " px: " + c.text);
+    unreadable = false;
+    const int n = static_cast<int>(c.text.size());
+    const std::string array =
+        GlyphArray(c.dialect, Size(c.size), "r", Bytes(c.text), n, &unreadable);
+    EXPECT_FALSE(unreadable);
+    EXPECT_EQ(array, std::string(c.dialect.declaration_prefix) + "r[" +
+                         std::to_string(Size(c.size).elements_per_byte * n) + "]={" +
+                         FixtureEntries(-1, Size(c.size).record_bytes * (n / 2)) + "};");
+  }
 }
 
 }  // namespace

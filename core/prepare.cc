@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/program_text.h"
 #include "core/texts.h"
 #include "platform/host.h"
 #include "platform/run_log.h"
@@ -29,20 +30,6 @@ const MarkerFamily kMarkerFamilies[] = {
 };
 
 const size_t npos = std::string::npos;
-
-// Every non-overlapping occurrence of pattern, scanning left to right.
-std::string ReplaceAll(const std::string& text, const std::string& pattern,
-                       const std::string& replacement) {
-  std::string out;
-  out.reserve(text.size());
-  size_t from = 0;
-  for (size_t at; (at = text.find(pattern, from)) != npos; from = at + pattern.size()) {
-    out.append(text, from, at - from);
-    out += replacement;
-  }
-  out.append(text, from, npos);
-  return out;
-}
 
 // Size 11 goes before the end anchor that follows the first #include, or right before that
 // #include when the anchor is missing. Whatever stands in front of the first #include (the
@@ -86,49 +73,81 @@ size_t Occurrences(const std::string& text, const std::string& pattern) {
   return count;
 }
 
-enum class Rewrite { kDone, kRewritten, kTooLarge };
+// The array's name: the prefix and two upper-case hex digits a byte of the marker text. When
+// that is longer than the board's compiler takes, the name keeps the digits of the first
+// kNamedBytes bytes and adds '_' and the 64-bit FNV-1a hash of the whole text in 16 digits: two
+// texts then do not share an array, and no such name equals a name of the first form.
+constexpr size_t kNamedBytes = 64;
+
+std::string ArrayName(const GlyphDialect& dialect, const char* prefix, const std::string& body) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
+  std::string name = prefix;
+  const size_t whole = name.size() + 2 * body.size();
+  const bool cut = dialect.longest_name > 0 && whole > dialect.longest_name;
+  const size_t named = cut ? kNamedBytes : body.size();
+  name.resize(name.size() + 2 * named);
+  HexEncode(bytes, &name[name.size() - 2 * named], static_cast<int>(named));
+  if (!cut) return name;
+  unsigned long long hash = 0xCBF29CE484222325ull;
+  for (unsigned char b : body) hash = (hash ^ b) * 0x100000001B3ull;
+  unsigned char hash_bytes[8];
+  for (int i = 0; i < 8; ++i) hash_bytes[i] = static_cast<unsigned char>(hash >> (56 - 8 * i));
+  char digits[16];
+  HexEncode(hash_bytes, digits, 8);
+  name += '_';
+  name.append(digits, 16);
+  return name;
+}
+
+enum class Rewrite { kDone, kRewritten, kTooLarge, kFontUnreadable };
 
 // Rewrites the first marker of the family still in the text. kDone when the family is done:
 // no marker left, a marker at position 0, or a marker whose string is not closed on its own
-// line. kTooLarge, with the text unchanged, when the rewrite would make the program larger
-// than its bound: the size is worked out before anything is built, so that one long marker
-// string cannot fill the memory on its way to the report. A C string cannot span lines, so a quote
-// on a later line belongs to other code (or to an array inserted before); taking it would swallow
-// that text into the marker string.
+// line. kTooLarge when the rewrite would make the program larger than its bound: the size is
+// worked out before the array is built, so that one long marker string cannot fill the
+// memory on its way to the report. kFontUnreadable when a record of the array cannot be read
+// from its font file. After either the step is dropped: the preparation stops, and nothing of
+// the step reaches the file. A C string cannot span lines, so a quote on a later line belongs
+// to other code (or to an array inserted before); taking it would swallow that text into the
+// marker string.
 //
 // The loop over a family always ends: every step consumes the quote that follows the first
 // marker, and a replacement (stem, digits, comma, name) never forms a new '("'.
 Rewrite RewriteFirstMarker(const TargetProfile& profile, const MarkerFamily& family,
-                           std::string* text) {
+                           ProgramText* program) {
+  const std::string& text = program->text();
   const int spelling = static_cast<int>(profile.naming);
-  const size_t marker = text->find(family.marker[spelling]);
+  const size_t marker = text.find(family.marker[spelling]);
   if (marker == npos || marker == 0) return Rewrite::kDone;
-  const size_t open_quote = text->find('"', marker);
-  const size_t close_quote = text->find_first_of("\"\r\n", open_quote + 1);
-  if (close_quote == npos || (*text)[close_quote] != '"') return Rewrite::kDone;
+  const size_t open_quote = text.find('"', marker);
+  const size_t close_quote = text.find_first_of("\"\r\n", open_quote + 1);
+  if (close_quote == npos || text[close_quote] != '"') return Rewrite::kDone;
 
-  const std::string body = text->substr(open_quote + 1, close_quote - open_quote - 1);
+  const std::string body = text.substr(open_quote + 1, close_quote - open_quote - 1);
   const int n = static_cast<int>(body.size());
+  const GlyphSize& glyphs = kGlyphSizes[family.glyph_size];
   const std::string stem = family.stem[spelling];
   const std::string call = stem + '"' + body + '"';
-  const std::string count = std::to_string(n / 2);
-  const size_t name_size = std::string(family.array_prefix).size() + body.size() * 2;
-  const size_t rewritten_call = stem.size() + count.size() + 1 + name_size;
-  const size_t calls = Occurrences(*text, call);
-  const size_t size =
-      text->size() - calls * call.size() + calls * rewritten_call +
-      GlyphArrayLength(profile.glyphs, kGlyphSizes[family.glyph_size], name_size, n) + 2;
-  if (size > kLargestPreparedProgram) return Rewrite::kTooLarge;
+  const std::string name = ArrayName(profile.glyphs, family.array_prefix, body);
+  const std::string replacement = stem + std::to_string(n / 2) + "," + name;
+  const size_t calls = Occurrences(text, call);
+  const size_t array_size = GlyphArrayLength(profile.glyphs, glyphs, name.size(), n);
+  // The bound without the line directive first, which the split below decides.
+  const size_t replaced = text.size() - calls * call.size() + calls * replacement.size();
+  if (replaced + array_size + 2 > kLargestPreparedProgram) return Rewrite::kTooLarge;
 
-  std::string hex(body.size() * 2, '\0');
-  HexEncode(reinterpret_cast<const unsigned char*>(body.data()), &hex[0], n);
-  const std::string name = family.array_prefix + hex;
-  *text = ReplaceAll(*text, call, stem + count + "," + name);
-  const std::string array = GlyphArray(profile.glyphs, kGlyphSizes[family.glyph_size], name,
-                                       reinterpret_cast<const unsigned char*>(body.data()), n);
-  const size_t split = InsertionSplit(profile, family, *text);
-  text->reserve(text->size() + array.size() + 2);  // one allocation of the exact size
-  text->insert(split, "\n" + array + "\n");
+  program->ReplaceAll(call, replacement);
+  const size_t split = InsertionSplit(profile, family, program->text());
+  const int line = program->LineAt(split);
+  if (program->text().size() + ProgramText::ArrayBlockSize(array_size, line) >
+      kLargestPreparedProgram)
+    return Rewrite::kTooLarge;
+  bool unreadable = false;
+  const std::string array =
+      GlyphArray(profile.glyphs, glyphs, name, reinterpret_cast<const unsigned char*>(body.data()),
+                 n, &unreadable);
+  if (unreadable) return Rewrite::kFontUnreadable;
+  program->InsertArray(split, array, line);
   return Rewrite::kRewritten;
 }
 
@@ -136,14 +155,20 @@ Rewrite RewriteFirstMarker(const TargetProfile& profile, const MarkerFamily& fam
 
 std::string NotPreparedText(const TargetProfile& profile, const PreparedProgram& prepared) {
   char text[256];
-  std::snprintf(text, sizeof text,
-                prepared.too_large ? kUserProgramTooLarge : kUserProgramNotWritten,
-                profile.user_program);
+  if (!prepared.missing_font.empty()) {
+    std::snprintf(text, sizeof text, kFontFileMissing, prepared.missing_font.c_str());
+  } else {
+    std::snprintf(text, sizeof text,
+                  prepared.too_large ? kUserProgramTooLarge : kUserProgramNotWritten,
+                  profile.user_program);
+  }
   return text;
 }
 
 ending::Ending PreparationEnding(const TargetProfile& profile, const PreparedProgram& prepared) {
   if (!MustNotBuild(prepared)) return ending::Ending();
+  if (!prepared.missing_font.empty())
+    return ending::WithPath(ending::What::kFontMissing, prepared.missing_font);
   return ending::WithPath(
       prepared.too_large ? ending::What::kProgramTooLarge : ending::What::kProgramNotWritten,
       profile.user_program);
@@ -169,33 +194,50 @@ PreparedProgram Prepare(const TargetProfile& profile, const std::string& path) {
   if (!host::ReadFileBytes(path, &bytes)) return result;
   result.read = true;
 
-  bytes.resize(std::min(bytes.find('\0'), bytes.size()));
-  result.bytes_read = bytes.size();
-  std::string text = profile.prefix + host::Utf8ToGbk(bytes);
-  result.written = host::WriteFileBytes(path, text);
-  result.bytes_written = text.size();
+  result.bytes_read = std::min(bytes.find('\0'), bytes.size());
+  SourceText source = DecodeUserProgram(std::move(bytes));
+  result.encoding = source.encoding;
+  result.bom = source.bom;
+  result.first_bad_line = source.first_bad_line;
+  ProgramText program(profile.prefix, std::move(source.gbk));
+  result.written = host::WriteFileBytes(path, program.text());
+  result.bytes_written = program.text().size();
 
   for (size_t i = 0; i < profile.feature_words.size(); ++i) {
     if (!profile.feature_words[i]) continue;
-    const size_t at = text.find(profile.feature_words[i]);
+    const size_t at = program.text().find(profile.feature_words[i]);
     result.feature_positions[i] = at == npos ? -1 : static_cast<int>(at);
   }
 
   // The file holds the state after the last completed step at every moment.
   for (const MarkerFamily& family : kMarkerFamilies) {
     for (;;) {
-      const Rewrite rewrite = RewriteFirstMarker(profile, family, &text);
+      const Rewrite rewrite = RewriteFirstMarker(profile, family, &program);
       if (rewrite == Rewrite::kDone) break;
       if (rewrite == Rewrite::kTooLarge) {
         result.too_large = true;
         return result;
       }
-      result.written = host::WriteFileBytes(path, text) && result.written;
-      result.bytes_written = text.size();
+      if (rewrite == Rewrite::kFontUnreadable) {
+        result.missing_font = kGlyphSizes[family.glyph_size].font_file;
+        return result;
+      }
+      result.written = host::WriteFileBytes(path, program.text()) && result.written;
+      result.bytes_written = program.text().size();
       ++result.markers;
     }
   }
   return result;
+}
+
+// What the program's file was in, for the run log.
+std::string EncodingNote(const PreparedProgram& prepared) {
+  if (prepared.encoding == SourceEncoding::kGbk) return "GBK (not UTF-8), taken as it is";
+  std::string note = prepared.bom ? "UTF-8 (its byte-order mark dropped)" : "UTF-8";
+  if (prepared.first_bad_line > 0)
+    note += " with bytes that are not UTF-8 from line " + std::to_string(prepared.first_bad_line) +
+            " on (each bad sequence became '?')";
+  return note;
 }
 
 // The preparation's line of the run log.
@@ -206,8 +248,8 @@ void Record(const TargetProfile& profile, const std::string& path,
     runlog::Note(line + "the program could not be read; the compiler reports it");
     return;
   }
-  line += std::to_string(prepared.bytes_read) +
-          " bytes read, marker calls rewritten: " + std::to_string(prepared.markers) + ", " +
+  line += std::to_string(prepared.bytes_read) + " bytes read, " + EncodingNote(prepared) +
+          ", marker calls rewritten: " + std::to_string(prepared.markers) + ", " +
           std::to_string(prepared.bytes_written) + " bytes written";
   std::string words;
   for (size_t i = 0; i < profile.feature_words.size(); ++i)
@@ -216,6 +258,9 @@ void Record(const TargetProfile& profile, const std::string& path,
                std::to_string(prepared.feature_positions[i]);
   if (!words.empty()) line += "; feature words: " + words;
   if (!prepared.written) line += "; a write-back failed, so it is not built";
+  if (!prepared.missing_font.empty())
+    line += "; stopped: the font file " + prepared.missing_font +
+            " cannot be opened or does not hold a record it needs, so it is not built";
   if (prepared.too_large)
     line += "; stopped: the next rewrite would pass " + std::to_string(kLargestPreparedProgram) +
             " bytes, so it is not built";

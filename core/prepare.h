@@ -8,6 +8,7 @@
 
 #include "core/ending.h"
 #include "core/glyph.h"
+#include "core/source_text.h"
 
 // Which of the two marker spellings a board family uses.
 enum class MarkerNaming { kShowFont, kDrawHanzi };
@@ -86,6 +87,16 @@ struct PreparedProgram {
   // Byte position of the first occurrence of each feature word in the converted text,
   // -1 when absent or unused; in the order of TargetProfile::feature_words.
   std::array<int, 2> feature_positions{-1, -1};
+  // The font file (its bare name: hzk.bin, ziku3.bin, HZK32) that a record could not be read
+  // from, the first one; empty when every record was read. The rewriting stopped there: the
+  // file holds the state after the last completed step, and the program must not be built.
+  std::string missing_font;
+  // What the program's file was in (see DecodeUserProgram): UTF-8 or GBK; whether a UTF-8
+  // byte-order mark was dropped; for UTF-8 with bytes that are not UTF-8 (each bad sequence
+  // became '?'), the line of the first one, else 0.
+  SourceEncoding encoding = SourceEncoding::kUtf8;
+  bool bom = false;
+  int first_bad_line = 0;
   size_t bytes_read = 0;     // the program as read, up to its first zero byte
   size_t bytes_written = 0;  // the program as it was last written back
   int markers = 0;           // marker calls rewritten (each with all its copies)
@@ -98,17 +109,21 @@ struct PreparedProgram {
 inline constexpr size_t kLargestPreparedProgram = size_t{64} << 20;
 
 // Rewrites the user program at path in place. Glyph fonts are read from the current folder.
+// Every inserted block (the profile's prefix, each glyph array) is followed by a #line
+// directive, so that the compilers name the lines of the program as the host wrote it.
 // A program that cannot be read is left alone (the compiler then reports the missing file);
-// one that was read but could not be written back, or grew too large, must not be built: the
-// tools report it with NotPreparedText.
+// one that was read but could not be written back, grew too large, or needed a record that a
+// font file could not give, must not be built: the tools report it with NotPreparedText.
 PreparedProgram PrepareUserProgram(const TargetProfile& profile, const std::string& path);
 
 // True when the tool must stop before its build: the program was read but not prepared whole.
 inline bool MustNotBuild(const PreparedProgram& prepared) {
-  return prepared.read && (!prepared.written || prepared.too_large);
+  return prepared.read &&
+         (!prepared.written || prepared.too_large || !prepared.missing_font.empty());
 }
 
-// The report of such a program (GBK), naming the profile's user program.
+// The report of such a program (GBK): the font file that could not be read, or the program
+// that grew too large or could not be written back, naming the profile's user program.
 std::string NotPreparedText(const TargetProfile& profile, const PreparedProgram& prepared);
 
 // How the preparation ended for the build: kOk when the program may be built (also when it

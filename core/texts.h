@@ -56,6 +56,10 @@ inline constexpr char kUserProgramNotWritten[] =
 inline constexpr char kUserProgramTooLarge[] =
     "用户程序 %s 转换汉字后超过 64 MB（显示汉字的字符串里又套着显示调用？），没有编译。";
 
+// A font file that a glyph array needs cannot be opened or does not hold the record: the board
+// would show nothing for the Chinese text, so nothing is built. %s is the file's bare name.
+inline constexpr char kFontFileMissing[] = "找不到字库文件 %s，汉字无法显示，没有编译。";
+
 // --- What a failed compile or link means (core/diagnosis.h) -------------------------------
 // The lead line before the compiler's own text: the stage that failed, with the pupil's line
 // (%d) when a message names it.

@@ -12,4 +12,14 @@ inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 // above U+10FFFF are ill-formed. The end of the text counts as a byte that continues nothing.
 std::u32string DecodeUtf8(const std::string& text);
 
+// What DecodeUtf8 finds in the text besides single bytes: its well-formed sequences of two to
+// four bytes and its ill-formed ones (each one U+FFFD there), and where the first ill-formed
+// sequence begins (std::string::npos when there is none).
+struct Utf8Survey {
+  size_t sequences = 0;
+  size_t ill_formed = 0;
+  size_t first_ill_formed = std::string::npos;
+};
+Utf8Survey SurveyUtf8(const std::string& text);
+
 #endif  // LUMO_CORE_UTF8_H_

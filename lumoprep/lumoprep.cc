@@ -42,6 +42,11 @@ int Prepare(int argc, char** argv) {
   const PreparedProgram prepared = PrepareUserProgram(*profile, argv[2]);
   if (!prepared.read) return Failure("lumoprep: cannot read %s", argv[2]);
   if (!prepared.written) return Failure("lumoprep: cannot write %s", argv[2]);
+  if (!prepared.missing_font.empty()) {
+    const std::string format =
+        "lumoprep: cannot read the font file " + prepared.missing_font + "; %s is not prepared";
+    return Failure(format.c_str(), argv[2]);
+  }
   if (prepared.too_large) {
     const std::string format = "lumoprep: %s grew past " + std::to_string(kLargestPreparedProgram) +
                                " bytes; rewriting stopped";

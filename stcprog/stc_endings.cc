@@ -23,6 +23,8 @@ const Row kEndings[] = {
      Fill::kPath},
     {What::kProgramPathTooLong, Step::kNone, nullptr, Words::kText, kUserProgramPathTooLong,
      nullptr, Fill::kLongestPathAndTail},
+    {What::kFontMissing, Step::kNone, nullptr, Words::kText, kFontFileMissing, nullptr,
+     Fill::kPath},
     {What::kStepEnding, Step::kCompile, kCompileFailed, Words::kStepReport},
     {What::kStepEnding, Step::kLink, kLinkFailed, Words::kStepReport},
     {What::kStepEnding, Step::kConvert, kConvertFailed, Words::kStepReport},

@@ -21,6 +21,8 @@ const Row kEndings[] = {
      Fill::kPath},
     {What::kProgramPathTooLong, Step::kNone, nullptr, Words::kText, kUserProgramPathTooLong,
      nullptr, Fill::kLongestPathAndTail},
+    {What::kFontMissing, Step::kNone, nullptr, Words::kText, kFontFileMissing, nullptr,
+     Fill::kPath},
     {What::kBuildFolderMissing, Step::kNone, nullptr, Words::kText, kNoBuildFolder, nullptr,
      Fill::kPath},
     {What::kStepEnding, Step::kCompile, kCompileFailed, Words::kStepReport},

@@ -27,11 +27,16 @@ CH32_SIM=(65536 0x20000000 20480)
 CH32_PERIPH=(--or 0x40021000=0x2 --or 0x40013800=0x80)
 
 # --- A plain program (ch32hex: normal.ld, wiring_n.o, the interrupt handlers object) -------
+# The programs are as the tools leave them: each glyph array after the board header's include,
+# followed by a #line directive naming the host's line of what comes after it.
 cat >"$dir/ch32v103/main.cpp" <<EOF
 #include "CH32V103.h"
 
 const uint8_t hz16_C4E3BAC3[64]={$GLYPH16};
+#line 2
+
 const uint8_t hz12_CAC0[24]={$GLYPH12};
+#line 2
 #include <errno.h>
 #include <stdlib.h>
 
@@ -69,6 +74,7 @@ cat >"$dir/ch32v103/main.cpp" <<EOF
 #include "CH32V103.h"
 
 const uint8_t hz16_C4E3BAC3[64]={$GLYPH16};
+#line 2
 #include <stdio.h>
 
 // FreeRTOS: the port's yield is called after the frame.

@@ -28,10 +28,13 @@ ch57_simulate() {
 }
 
 # --- Without the BLE library ------------------------------------------------------------
+# The programs are as ch57build leaves them: the glyph array after the board header's include,
+# followed by a #line directive naming the host's line of what comes after it.
 cat >"$dir/ch57x/main.c" <<EOF
 #include "CH57x_common.h"
 
 const uint8_t hz16_C4E3BAC3[64]={$GLYPH16};
+#line 2
 #include <stdio.h>
 
 volatile uint32_t data_marker = 0x5eed1234;
@@ -62,6 +65,7 @@ cat >"$dir/ch57x/main.c" <<EOF
 #include "CH57x_common.h"
 
 const uint8_t hz32_C0B6[128]={$GLYPH32};
+#line 2
 volatile uint32_t data_marker = 0x5eed1234;
 
 int main(void){

@@ -19,19 +19,32 @@ check "host: build the 8051 simulator" \
   cc -std=gnu11 -O2 -Wall -Wextra -Werror -o "$scratch/mcs51sim" "$BOARDS/tests/mcs51sim.c"
 
 # --- The sample: five glyph arrays, GBK bytes in a comment and a string -------------------
+# As the tool leaves the host's program: the prefix and each glyph array followed by a #line
+# directive naming the host's line of what comes after it (the board header's include is line
+# 1, "void setup" line 5).
 stc_clean
 cat >"$dir/lumo/main.c" <<EOF
 #define _STC8
+#line 1
 #include <STC8HX.h>
 
-code unsigned char hz16_C4E3BAC3[64]={$GLYPH16};
-code unsigned char hz12_BAC3[24]={$GLYPH12};
-code unsigned char hz24_BAC3[72]={$GLYPH24};
 code unsigned char hz32_BAC3[128]={$GLYPH32};
-code unsigned char hz11_C4E3BAC3CAC0BDE7C4E3[110]={$GLYPH11};
+#line 2
+
+code unsigned char hz24_BAC3[72]={$GLYPH24};
+#line 2
+
+code unsigned char hz16_C4E3BAC3[64]={$GLYPH16};
+#line 2
+
+code unsigned char hz12_BAC3[24]={$GLYPH12};
+#line 2
 /* $GBK_TEXT */
 code char greeting[] = "$GBK_TEXT";
 unsigned char setups, loops, levels;
+
+code unsigned char hz11_C4E3BAC3CAC0BDE7C4E3[110]={$GLYPH11};
+#line 5
 void setup() {
   ++setups;
   pinMode(12, INPUT);
@@ -158,7 +171,7 @@ fi
 # A call of an undefined function: only the exit status tells, as SDCC still leaves the HEX
 # file with the call linked to address 0, and makebin converts it.
 stc_clean
-printf '#define _STC8\n#include <STC8HX.h>\nvoid board_missing(void);\nvoid setup() { board_missing(); }\nvoid loop(){}\n' \
+printf '#define _STC8\n#line 1\n#include <STC8HX.h>\nvoid board_missing(void);\nvoid setup() { board_missing(); }\nvoid loop(){}\n' \
   >"$dir/lumo/main.c"
 stc_undefined() {
   if run "$STC_COMPILE" 2>"$scratch/err"; then echo "sdcc succeeded with an undefined function"; return 1; fi
@@ -173,14 +186,16 @@ else
   sizes+="stc8 undefined function: no lumo/out/main.ihx"$'\n'
 fi
 
+# The host's line 2, after the prefix and an inserted array with their #line directives.
 stc_clean
-printf '#define _STC8\n#include <STC8HX.h>\nvoid setup() { int x = ; }\nvoid loop(){}\n' >"$dir/lumo/main.c"
+printf '#define _STC8\n#line 1\n#include <STC8HX.h>\n\ncode unsigned char hz12_BAC3[24]={%s};\n#line 2\nvoid setup() { int x = ; }\nvoid loop(){}\n' \
+  "$GLYPH12" >"$dir/lumo/main.c"
 stc_syntax() {
   if run "$STC_COMPILE" >"$scratch/out" 2>"$scratch/err"; then echo "sdcc succeeded on a syntax error"; return 1; fi
-  grep -q "main.c:3: syntax error" "$scratch/err" || { echo "stderr:"; cat "$scratch/err"; return 1; }
+  grep -q "main.c:2: syntax error" "$scratch/err" || { echo "stderr:"; cat "$scratch/err"; return 1; }
   [ ! -f "$dir/lumo/out/main.ihx" ] || { echo "main.ihx written for a syntax error"; return 1; }
 }
-check "stc8: a syntax error makes sdcc exit non-zero with its message on stderr" stc_syntax
+check "stc8: a syntax error makes sdcc exit non-zero with its message on stderr, naming the host's line" stc_syntax
 
 # The shims find the real programs on PATH past themselves, even with their own folder first.
 stc_shim_path() {

@@ -23,24 +23,31 @@ ASR_SIM=(0x00080000 524288 0x20000000 65536)
 asr_run() { PATH="$PATH:$dir/lumo-asr/RISCV-GCC/bin" run_in "$asr_build" "$1"; }
 
 # The program's own header in myLib, the glyph arrays inserted before main as the tool
-# does, every size drawn at the text cursor (line wrap, clipping at the bottom, a cursor
-# past the frame), one character drawn at a place over two others, a constructor, the log
-# port, printf, a pin and a delay. main's value shows the float unit's state.
+# does (each followed by a #line directive naming the host's line of main, 7), every size
+# drawn at the text cursor (line wrap, clipping at the bottom, a cursor past the frame), one
+# character drawn at a place over two others, a constructor, the log port, printf, a pin and
+# a delay. main's value shows the float unit's state.
 mkdir -p "$asr/myLib"
 printf '#define PUPIL_STEPS 3\n' >"$asr/myLib/pupil_steps.h"
 cat >"$asr/main.c" <<EOF
 #include "asr.h"
 #include "pupil_steps.h"
-
-const uint8_t hz16_C4E3BAC3[64]={$GLYPH16};
-const uint8_t hz12_CAC0[24]={$GLYPH12};
-const uint8_t hz24_BAC3[72]={$GLYPH24};
-const uint8_t hz32_C0B6[128]={$GLYPH32};
 volatile uint32_t data_marker = 0x5eed1234;
 uint32_t zeroed[4];
 static int configured;
 __attribute__((constructor)) static void configure(void) { configured = 40; }
 
+const uint8_t hz12_CAC0[24]={$GLYPH12};
+#line 7
+
+const uint8_t hz16_C4E3BAC3[64]={$GLYPH16};
+#line 7
+
+const uint8_t hz24_BAC3[72]={$GLYPH24};
+#line 7
+
+const uint8_t hz32_C0B6[128]={$GLYPH32};
+#line 7
 int main() {
   char digits[12];
   if (log_init(asr_platform.log_baud) != 0) return 1;
@@ -245,11 +252,13 @@ asr_cxx() {
 }
 check "voice module: the headers serve a C++ compile of the program too" asr_cxx
 
-printf '#include "asr.h"\nint main() {\n  draw_hanzi_16(2, )\n}\n' >"$asr/main.c"
+# The host's line 3, after an inserted array with its #line directive.
+printf '#include "asr.h"\n\nconst uint8_t hz12_CAC0[24]={%s};\n#line 2\nint main() {\n  draw_hanzi_16(2, )\n}\n' \
+  "$GLYPH12" >"$asr/main.c"
 asr_syntax() {
   rm -f "$asr_build/src/main.o"
   if asr_run "$ASR_COMPILE" 2>"$scratch/err"; then echo "compile of a broken program succeeded"; return 1; fi
   grep -q 'main\.c:3:[0-9]*: error' "$scratch/err" || { echo "stderr:"; cat "$scratch/err"; return 1; }
   [ ! -f "$asr_build/src/main.o" ] || { echo "main.o written for a syntax error"; return 1; }
 }
-check "voice module: a syntax error makes the compile exit non-zero with the message naming main.c" asr_syntax
+check "voice module: a syntax error makes the compile exit non-zero with the message naming main.c and the host's line" asr_syntax

@@ -106,6 +106,9 @@ Made Make(const Case& c, Platform platform) {
   e2e::Environment environment;
   std::unique_ptr<e2e::SimulatedBoard> board;
   switch (c.cause) {
+    case Cause::kFontMissing:
+      fs::remove(tools.path() / "ziku3.bin");
+      break;
     case Cause::kCompileHangs:
       plan = "compile=hang";
       break;

@@ -2,11 +2,13 @@
 // records of the generated font files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "fixtures.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -32,6 +34,17 @@ std::string Awkward(const Family& p) {
          "\xC0\x80\xE4\xBD\xED\xA0\x80\xF4\x90\x80\x80\r\n" + p.header + "\r\n" + p.main_line +
          "\r\n  " + m + u8"16(\"a你\");\r\n  " + m +
          u8"12(\"未闭合);\r\n  BadgeDisplay_hzs(\"\xE4\xBD\");\r\n}\r\n\xE4\x41";
+}
+
+// Notepad's UTF-8 with its byte-order mark, and marker texts of 62, 63 and 249 characters.
+std::string LongTexts(const Family& p) {
+  std::string ni62, ni249;
+  for (int i = 0; i < 62; ++i) ni62 += u8"你";
+  for (int i = 0; i < 249; ++i) ni249 += u8"好";
+  const std::string m = p.marker;
+  return "\xEF\xBB\xBF" + std::string(p.header) + "\r\n" + p.main_line + "\r\n  " + m + "16(\"" +
+         ni62 + "\");\r\n  " + m + "16(\"" + ni62 + u8"好\");\r\n  " + m + "32(\"" + ni249 +
+         "\");\r\n}\r\n";
 }
 
 std::string NoHeaderNoMain(const Family& p) {
@@ -118,10 +131,13 @@ TEST_P(LumoprepAgainstLinux, WritesTheSameBytes) {
   const ToolFolder linux_folder(Platform::kLinux), windows_folder(GetParam());
   for (const Family* family : e2e::kFamilies) {
     const Family& p = *family;
-    std::vector<std::pair<std::string, std::string>> inputs = {{"typical", Typical(p)},
-                                                               {"awkward", Awkward(p)},
-                                                               {"no header", NoHeaderNoMain(p)},
-                                                               {"large", Large(p)}};
+    std::vector<std::pair<std::string, std::string>> inputs = {
+        {"typical", Typical(p)},
+        {"awkward", Awkward(p)},
+        {"no header", NoHeaderNoMain(p)},
+        {"large", Large(p)},
+        {"saved as GBK", host::Utf8ToGbk(Typical(p))},
+        {"a byte-order mark and long texts", LongTexts(p)}};
     for (int i = 0; i < 8; ++i)
       inputs.push_back({"random " + std::to_string(i), Random(p, &random)});
     for (const auto& [what, utf8] : inputs) {
@@ -201,6 +217,40 @@ TEST_P(Lumoprep, BadArgumentsAndMissingFile) {
        at = log.find("exit status 2\n\n", at + 1))
     ++usage_ends;
   EXPECT_EQ(usage_ends, 4u) << log;
+}
+
+// A program saved as GBK is prepared as the same program in UTF-8 is, a UTF-8 one with a
+// stray byte keeps the rest of its text; the run log says which it was.
+TEST_P(Lumoprep, GbkAndBadUtf8AreToldInTheRunLog) {
+  const ToolFolder folder(GetParam());
+  const std::string utf8 = Typical(e2e::kStc8);
+  const RunResult from_utf8 = Prepare(folder, e2e::kStc8, utf8);
+  const RunResult from_gbk = Prepare(folder, e2e::kStc8, host::Utf8ToGbk(utf8));
+  const size_t line3 = utf8.find("#include <stdint.h>");
+  const RunResult stray =
+      Prepare(folder, e2e::kStc8, utf8.substr(0, line3) + "\xFF" + utf8.substr(line3));
+  for (const RunResult* run : {&from_utf8, &from_gbk, &stray})
+    ASSERT_EQ(run->outcome.status, 0) << run->outcome.output;
+  EXPECT_TRUE(from_gbk.program == from_utf8.program);
+  EXPECT_NE(stray.program.find("\n?#include <stdint.h>\n"), std::string::npos);
+  const std::string log = folder.Read("logs/lumoprep.log");
+  const size_t gbk = log.find("GBK (not UTF-8), taken as it is");
+  const size_t bad = log.find("not UTF-8 from line 3 on");
+  EXPECT_NE(gbk, std::string::npos) << log;
+  EXPECT_NE(bad, std::string::npos) << log;
+  EXPECT_LT(gbk, bad);
+}
+
+TEST_P(Lumoprep, AFontFileThatCannotBeReadIsNamed) {
+  const ToolFolder folder(GetParam());
+  std::filesystem::remove(folder.path() / "ziku3.bin");
+  const RunResult run = Prepare(folder, e2e::kVoice, e2e::kVoice.hello);
+  EXPECT_EQ(run.outcome.status, 1);
+  EXPECT_NE(run.outcome.output.find(
+                "lumoprep: cannot read the font file ziku3.bin; asr-mcu\\main.c is not prepared"),
+            std::string::npos)
+      << run.outcome.output;
+  EXPECT_NE(run.program.find(u8"draw_hanzi_16(\"\xC4\xE3\xBA\xC3\")"), std::string::npos);
 }
 
 TEST(FontFiles, SizesRegionsAndEmptyCells) {

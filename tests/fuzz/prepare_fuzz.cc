@@ -7,27 +7,39 @@
 //
 // Properties, for every input:
 // - both preparations of two fresh copies of the program read and write their file, report
-//   the same feature positions and leave the same bytes (determinism);
-// - the feature positions are those of the converted text before any rewrite;
+//   the same feature positions, encoding and font problem, and leave the same bytes
+//   (determinism);
+// - the feature positions are those of the decoded text (DecodeUserProgram behind the prefix
+//   and its #line directive) before any rewrite;
 // - the result holds no zero byte;
-// - a program with no marker call of its family's spelling comes out as the converted text
+// - a program with no marker call of its family's spelling comes out as the decoded text
 //   exactly;
-// - when no later family has a marker in the converted text, a family's loop was the last to
+// - when no later family has a marker in the decoded text, a family's loop was the last to
 //   touch the text: its first marker left is then absent, at the very start, or without a
-//   closing quote on its own line (unless the preparation stopped at its size bound, where
-//   it has one; such a program must not be built);
+//   closing quote on its own line (unless the preparation stopped at its size bound or at a
+//   font file that could not give a record; such a program must not be built, and a font
+//   file named so still has a marker call of its sizes waiting);
 // - every glyph array in the result is well formed, declares its size for its text, and
-//   holds each pair's record from the font file, or zeros for a record the file does not
-//   wholly hold (the offsets of the two grid files computed here from their layout);
-// - the result is no longer than the bound derived below from the converted text.
+//   holds each pair's record from the font file, or zeros for a pair that has no record; no
+//   array holds a record that its file does not wholly hold (the offsets of the two grid
+//   files computed here from their layout). A name cut for the compiler is the prefix, the
+//   digits of the first 64 bytes, '_' and 16 digits, and only for a text whose whole name the
+//   compiler would not take;
+// - the result without the blocks the preparation inserted (found by their form, inner ones
+//   first) has the lines of the decoded text, and the #line directive that ends each block
+//   names the line of the first byte after it;
+// - the result is no longer than the bound derived below from the decoded text.
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "core/glyph.h"
+#include "core/lines.h"
 #include "core/prepare.h"
+#include "core/source_text.h"
 #include "fuzz_util.h"
 #include "platform/host.h"
 
@@ -105,11 +117,13 @@ int HexValue(char c) {
   return -1;
 }
 
-// Every glyph array of the family in the prepared text: "<declaration><prefix><hex>[<k n>]={"
-// then "0xHH," for each byte of n / 2 records, then "};", where the hex spells the marker
-// text's n bytes. Each record is the font file's record of its pair when the record lies
-// wholly inside the file, else zeros. Skipped when the converted text itself holds the
-// declaration and prefix: its own look-alike arrays are the user's business.
+// Every glyph array of the family in the prepared text: "<declaration><prefix><name>[<k n>]={"
+// then "0xHH," for each byte of n / 2 records, then "};". The name's hex spells the marker
+// text's n bytes, or, where the whole name would pass the compiler's longest, its first 64
+// bytes followed by '_' and 16 hex digits. Each record is the font file's record of its pair,
+// which must lie wholly inside the file, or zeros for a pair without a record. Skipped when the
+// decoded text itself holds the declaration and prefix: its own look-alike arrays are the
+// user's business.
 void CheckArrays(const std::string& out, const std::string& g, const TargetProfile& profile,
                  int family) {
   const std::string head = std::string(profile.glyphs.declaration_prefix) + kArrayPrefixes[family];
@@ -123,24 +137,44 @@ void CheckArrays(const std::string& out, const std::string& g, const TargetProfi
       text += static_cast<char>(HexValue(out[i]) * 16 + HexValue(out[i + 1]));
       i += 2;
     }
+    const bool cut = i < out.size() && out[i] == '_';
+    if (cut) {
+      FUZZ_CHECK(text.size() == 64, "array at %zu: a cut name with %zu bytes of text", at,
+                 text.size());
+      for (int d = 1; d <= 16; ++d)
+        FUZZ_CHECK(i + d < out.size() && HexValue(out[i + d]) >= 0,
+                   "array at %zu: a cut name without its 16 hash digits", at);
+      i += 17;
+    }
     FUZZ_CHECK(i < out.size() && out[i] == '[', "array at %zu: no '[' after the name", at);
     size_t declared = 0;
     for (++i; i < out.size() && out[i] >= '0' && out[i] <= '9'; ++i)
       declared = declared * 10 + static_cast<size_t>(out[i] - '0');
-    FUZZ_CHECK(declared == static_cast<size_t>(kElementsPerByte[family]) * text.size(),
-               "array at %zu declares %zu elements for %zu bytes", at, declared, text.size());
+    const size_t k = static_cast<size_t>(kElementsPerByte[family]);
+    const size_t n = cut ? declared / k : text.size();
+    FUZZ_CHECK(declared == k * n, "array at %zu declares %zu elements for %zu bytes", at, declared,
+               n);
+    const size_t longest = profile.glyphs.longest_name;
+    const bool too_long = longest > 0 && 5 + 2 * n > longest;
+    FUZZ_CHECK(cut == too_long, "array at %zu: a %zu-byte text %s", at, n,
+               cut ? "has a cut name the compiler would take whole" : "has a name too long");
     FUZZ_CHECK(out.compare(i, 3, "]={") == 0, "array at %zu: no \"]={\"", at);
     i += 3;
-    for (size_t pair = 0; pair < text.size() / 2; ++pair) {
-      const unsigned lead = static_cast<unsigned char>(text[2 * pair]);
-      const unsigned trail = static_cast<unsigned char>(text[2 * pair + 1]);
-      const long long offset = ExpectedOffset(family, profile.glyphs.ziku_rule, lead, trail);
-      const bool in_file = offset >= 0 && offset + record_bytes <= font.size;
+    for (size_t pair = 0; pair < n / 2; ++pair) {
+      const bool known = 2 * pair + 1 < text.size();
+      const unsigned lead = known ? static_cast<unsigned char>(text[2 * pair]) : 0;
+      const unsigned trail = known ? static_cast<unsigned char>(text[2 * pair + 1]) : 0;
+      const long long offset =
+          known ? ExpectedOffset(family, profile.glyphs.ziku_rule, lead, trail) : -1;
+      FUZZ_CHECK(offset + record_bytes <= font.size,
+                 "%s record of %02X %02X at %lld, past the end of %s (%ld bytes), was inserted",
+                 kArrayPrefixes[family], lead, trail, offset, font.name, font.size);
       for (int b = 0; b < record_bytes; ++b, i += 5) {
-        const unsigned expected = in_file ? PatternByte(offset + b, font.salt) : 0;
         FUZZ_CHECK(i + 5 <= out.size() && out.compare(i, 2, "0x") == 0 && out[i + 4] == ',' &&
                        HexValue(out[i + 2]) >= 0 && HexValue(out[i + 3]) >= 0,
                    "array at %zu: entry at %zu is no \"0xHH,\"", at, i);
+        if (!known) continue;  // past the part of the text that a cut name spells
+        const unsigned expected = offset >= 0 ? PatternByte(offset + b, font.salt) : 0;
         const unsigned got =
             static_cast<unsigned>(HexValue(out[i + 2]) * 16 + HexValue(out[i + 3]));
         FUZZ_CHECK(got == expected,
@@ -150,6 +184,81 @@ void CheckArrays(const std::string& out, const std::string& g, const TargetProfi
     }
     FUZZ_CHECK(out.compare(i, 2, "};") == 0, "array at %zu does not end after its records", at);
   }
+}
+
+// The end of the block that starts at `at`: "\n", an array of the profile's declaration and
+// one of the five prefixes, "\n#line N\n"; npos when none starts there. *line is its N.
+size_t BlockEnd(const std::string& text, size_t at, const TargetProfile& profile, int* line) {
+  const std::string declaration = std::string("\n") + profile.glyphs.declaration_prefix;
+  if (text.compare(at, declaration.size(), declaration) != 0) return std::string::npos;
+  size_t i = at + declaration.size();
+  bool prefix = false;
+  for (const char* p : kArrayPrefixes)
+    if (text.compare(i, 5, p) == 0) prefix = true;
+  if (!prefix) return std::string::npos;
+  i = text.find_first_not_of("0123456789ABCDEF_", i + 5);
+  if (i == std::string::npos || text[i] != '[') return std::string::npos;
+  i = text.find_first_not_of("0123456789", i + 1);
+  if (i == std::string::npos || text.compare(i, 3, "]={") != 0) return std::string::npos;
+  for (i += 3; text.compare(i, 2, "0x") == 0 && i + 5 <= text.size(); i += 5)
+    if (HexValue(text[i + 2]) < 0 || HexValue(text[i + 3]) < 0 || text[i + 4] != ',')
+      return std::string::npos;
+  if (text.compare(i, 9, "};\n#line ") != 0) return std::string::npos;
+  i += 9;
+  const size_t digits_end = text.find_first_not_of("0123456789", i);
+  if (digits_end == i || digits_end == std::string::npos || digits_end - i > 9 ||
+      text[digits_end] != '\n')
+    return std::string::npos;
+  *line = std::stoi(text.substr(i, digits_end - i));
+  return digits_end + 1;
+}
+
+// The result's lines: without the profile's prefix and its directive and without every block
+// (inner blocks, inserted inside another, first), the text has the lines of the decoded text,
+// and every block's directive names the line of the first byte after it. Skipped when the
+// decoded text holds a #line or an array declaration of its own.
+void CheckLines(const std::string& out, const std::string& gbk, const TargetProfile& profile,
+                int markers) {
+  if (gbk.find("#line") != std::string::npos ||
+      gbk.find(std::string(profile.glyphs.declaration_prefix) + "hz") != std::string::npos)
+    return;
+  std::string text = out;
+  std::vector<std::pair<size_t, int>> blocks;  // where each stood in `text`, its line
+  // Takes [at, end) out of the text; the places of the blocks found keep pointing at what
+  // followed them.
+  auto remove = [&](size_t at, size_t end) {
+    for (auto& b : blocks)
+      if (b.first > at) b.first = b.first >= end ? b.first - (end - at) : at;
+    text.erase(at, end - at);
+  };
+  for (bool found = true; found;) {
+    found = false;
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+      int line = 0;
+      size_t end;
+      while ((end = BlockEnd(text, at, profile, &line)) != std::string::npos) {
+        remove(at, end);
+        blocks.push_back({at, line});
+        found = true;
+      }
+    }
+  }
+  const std::string head = std::string(profile.prefix) + "#line 1\n";
+  const bool prefixed = *profile.prefix != '\0';
+  if (prefixed) {
+    FUZZ_CHECK(text.compare(0, head.size(), head) == 0, "the prefix and its #line are not first");
+    remove(0, head.size());
+    blocks.push_back({0, 1});
+  }
+  FUZZ_CHECK(blocks.size() == static_cast<size_t>(markers) + (prefixed ? 1 : 0),
+             "%zu inserted blocks found for %d rewrites", blocks.size(), markers);
+  FUZZ_CHECK(LineOf(text, text.size()) == LineOf(gbk, gbk.size()),
+             "without the inserted blocks the result has %d lines, the decoded text %d",
+             LineOf(text, text.size()), LineOf(gbk, gbk.size()));
+  for (const auto& b : blocks)
+    FUZZ_CHECK(b.second == LineOf(text, b.first),
+               "a block before byte %zu of the program names line %d, the byte is on line %d",
+               b.first, b.second, LineOf(text, b.first));
 }
 
 size_t Count(const std::string& text, const std::string& word) {
@@ -189,9 +298,10 @@ uint64_t Mul(uint64_t a, uint64_t b) {
 // steps of a family are at most the occurrences of its marker in g.
 //
 // Each step also inserts one array of its body's n bytes: two line ends, the declaration
-// (at most 19 characters), the name (5 + 2n), "[", the element count (at most 20 digits),
-// "]={", 5 characters per record byte for n / 2 records, and "};". The body lies within one
-// line, so n is at most the largest line bound.
+// (at most 19 characters), the name (at most 5 + 2n), "[", the element count (at most 20
+// digits), "]={", 5 characters per record byte for n / 2 records, "};", and the #line
+// directive after it (at most "#line " with 10 digits and a line end). The body lies within
+// one line, so n is at most the largest line bound.
 //
 // Nested marker strings (a marker's string holding the text of another that was rewritten
 // first) do double a line per step, so the bound is exponential in the quotes of a line.
@@ -219,7 +329,7 @@ uint64_t LengthBound(const std::string& g, int spelling) {
   uint64_t bound = lines_total;
   for (int f = 0; f < 5; ++f) {
     const uint64_t per_byte = 2 + 5 * static_cast<uint64_t>(kRecordBytes[f]) / 2;
-    const uint64_t array = Add(2 + 19 + 5 + 1 + 20 + 3 + 2, Mul(per_byte, largest_line));
+    const uint64_t array = Add(2 + 19 + 5 + 1 + 20 + 3 + 2 + 17, Mul(per_byte, largest_line));
     bound = Add(bound, Mul(family_steps[f], array));
   }
   return bound;
@@ -261,24 +371,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const PreparedProgram second = PrepareUserProgram(profile, "second.c");
   FUZZ_CHECK(first.read && first.written && second.read && second.written,
              "a program in the scratch folder was not read or not written back");
-  const bool stopped = StoppedAtSizeBound(first);
-  FUZZ_CHECK(stopped == StoppedAtSizeBound(second), "only one preparation stopped at the bound");
-  FUZZ_CHECK(!stopped || MustNotBuild(first), "a program stopped at the bound may be built");
+  const bool too_large = StoppedAtSizeBound(first);
+  const bool stopped = too_large || !first.missing_font.empty();
+  FUZZ_CHECK(too_large == StoppedAtSizeBound(second), "only one preparation stopped at the bound");
+  FUZZ_CHECK(first.missing_font == second.missing_font, "the font problems differ: %s and %s",
+             first.missing_font.c_str(), second.missing_font.c_str());
+  FUZZ_CHECK(!stopped || MustNotBuild(first), "a program stopped early may be built");
   const std::string out = ReadWholeFile("first.c");
   FUZZ_CHECK(out == ReadWholeFile("second.c"), "two preparations of the same program differ");
   FUZZ_CHECK(first.feature_positions == second.feature_positions,
              "two preparations report different feature positions");
+  FUZZ_CHECK(first.encoding == second.encoding && first.bom == second.bom &&
+                 first.first_bad_line == second.first_bad_line,
+             "two preparations found different encodings");
   FUZZ_CHECK(out.find('\0') == std::string::npos, "a zero byte at %zu of %zu", out.find('\0'),
              out.size());
 
-  // The converted text: the program up to its first zero byte, in GBK, behind the prefix.
-  // Every character takes at least as many UTF-8 bytes as it gives GBK bytes, and a broken
-  // sequence of one or more bytes gives one '?'.
-  const std::string utf8 = program.substr(0, program.find('\0'));
-  const std::string gbk = host::Utf8ToGbk(utf8);
-  FUZZ_CHECK(gbk.size() <= utf8.size(), "%zu UTF-8 bytes gave %zu GBK bytes", utf8.size(),
-             gbk.size());
-  const std::string g = profile.prefix + gbk;
+  // The decoded text: the program up to its first zero byte, without a UTF-8 mark, in GBK,
+  // behind the prefix and its #line directive. Every character takes at least as many bytes
+  // in the file as it gives GBK bytes, and a broken sequence of one or more bytes gives one
+  // '?'.
+  const size_t read = std::min(program.find('\0'), program.size());
+  FUZZ_CHECK(first.bytes_read == read, "%zu bytes read of %zu", first.bytes_read, read);
+  const SourceText source = DecodeUserProgram(program);
+  const std::string& gbk = source.gbk;
+  FUZZ_CHECK(gbk.size() <= read, "%zu bytes gave %zu GBK bytes", read, gbk.size());
+  FUZZ_CHECK(source.encoding == first.encoding && source.bom == first.bom &&
+                 source.first_bad_line == first.first_bad_line,
+             "the preparation found another encoding than DecodeUserProgram");
+  if (source.encoding == SourceEncoding::kGbk)
+    FUZZ_CHECK(gbk == program.substr(0, read), "a GBK program was changed by its decoding");
+  const std::string g = *profile.prefix ? std::string(profile.prefix) + "#line 1\n" + gbk : gbk;
 
   for (size_t i = 0; i < profile.feature_words.size(); ++i) {
     const char* word = profile.feature_words[i];
@@ -304,8 +427,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!ClosedOnItsLine(out, at, marker.size()),
                "a closed %s call at %zu was left unrewritten", marker.c_str(), at);
   }
+  if (!first.missing_font.empty()) {
+    bool waiting = false;
+    for (int f = 0; f < 5; ++f) {
+      if (first.missing_font != FontOf(f).name) continue;
+      const std::string marker = kMarkers[spelling][f];
+      const size_t at = out.find(marker);
+      waiting =
+          waiting || (at != std::string::npos && at > 0 && ClosedOnItsLine(out, at, marker.size()));
+    }
+    FUZZ_CHECK(waiting, "%s is named, but no marker call of its sizes waits",
+               first.missing_font.c_str());
+  }
 
   for (int f = 0; f < 5; ++f) CheckArrays(out, g, profile, f);
+  CheckLines(out, gbk, profile, first.markers);
 
   const uint64_t bound = LengthBound(g, spelling);
   FUZZ_CHECK(out.size() <= bound, "%zu bytes out of a %zu-byte text, bound %llu", out.size(),

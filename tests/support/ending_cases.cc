@@ -76,6 +76,10 @@ std::vector<Case> Make() {
           .Shows(u8"编译出错：请按下面的提示修改程序（第 5 行）。\n"
                  u8"wait_time 还没有定义：先定义它，或检查名字有没有写错。\n{report}")
           .Logs("failed: sdcc.exe ended with status 1 (compile step), first error on line 5"),
+      C("stcprog", Cause::kFontMissing, What::kFontMissing)
+          .Path("ziku3.bin")
+          .Shows(u8"找不到字库文件 ziku3.bin，汉字无法显示，没有编译。")
+          .Logs("not built: the font file ziku3.bin is missing or cannot be read"),
       C("stcprog", Cause::kCompilerMissing, What::kCannotStart)
           .OfStep(Step::kCompile, "sdcc.exe")
           .Status(u8"编译失败")
@@ -126,6 +130,10 @@ std::vector<Case> Make() {
                  u8"wait_time 还没有定义：先定义它，或检查名字有没有写错。\n{report}")
           .Logs("failed: riscv-none-embed-g++ ended with status 1 (compile step), first error on "
                 "line 5"),
+      C("voiceprog", Cause::kFontMissing, What::kFontMissing)
+          .Path("ziku3.bin")
+          .Shows(u8"找不到字库文件 ziku3.bin，汉字无法显示，没有编译。")
+          .Logs("not built: the font file ziku3.bin is missing or cannot be read"),
       C("voiceprog", Cause::kCompilerMissing, What::kCannotStart)
           .OfStep(Step::kCompile, gxx)
           .Status(u8"编译失败！显示失败语句")
@@ -178,6 +186,10 @@ std::vector<Case> Make() {
           .Path("{T}home/Desktop")
           .Shows(u8"找不到桌面文件夹 {path}，无法生成 main.hex")
           .Logs("not built: no desktop folder {path}"),
+      C("ch32drive", Cause::kFontMissing, What::kFontMissing)
+          .Path("ziku3.bin")
+          .Shows(u8"找不到字库文件 ziku3.bin，汉字无法显示，没有编译。")
+          .Logs("not built: the font file ziku3.bin is missing or cannot be read"),
       C("ch32drive", Cause::kCompilerMissing, What::kCannotStart)
           .OfStep(Step::kCompile, gxx)
           .Shows(u8"无法启动程序 riscv-none-embed-g++：找不到该程序或它无法运行。")

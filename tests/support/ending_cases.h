@@ -21,6 +21,7 @@ enum class Cause {
   kCompileHangs,            // the compiler hangs until its limit
   kConvertFailsSilently,    // the converter ends with status 1 and prints nothing
   kProgramPathTooLong,      // the tool folder is so deep that the program's path is too long
+  kFontMissing,             // the program draws 16-pixel text and ziku3.bin is not there
   kPortMissing,             // COM3 leads nowhere
   kPortTaken,               // another program holds COM3
   kPortNotAllowed,          // this user may not open COM3's device

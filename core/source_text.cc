@@ -1,0 +1,57 @@
+#include "core/source_text.h"
+
+#include <algorithm>
+
+#include "core/gbk.h"
+#include "core/lines.h"
+#include "core/utf8.h"
+#include "platform/host.h"
+
+namespace {
+
+// The text between the steps, and whether a step has settled its encoding.
+struct Decoding {
+  std::string bytes;
+  bool settled = false;
+  SourceText result;
+};
+
+void DropUtf8Mark(Decoding* d) {
+  if (d->bytes.compare(0, 3, "\xEF\xBB\xBF") != 0) return;
+  d->bytes.erase(0, 3);
+  d->result.bom = true;
+  d->result.encoding = SourceEncoding::kUtf8;
+  d->settled = true;
+}
+
+void EndAtFirstZero(Decoding* d) {
+  d->bytes.resize(std::min(d->bytes.find('\0'), d->bytes.size()));
+}
+
+void DecideEncoding(Decoding* d) {
+  const Utf8Survey utf8 = SurveyUtf8(d->bytes);
+  if (!d->settled && utf8.ill_formed > 0 && utf8.sequences <= utf8.ill_formed && IsGbk(d->bytes)) {
+    d->result.encoding = SourceEncoding::kGbk;
+    return;
+  }
+  d->result.encoding = SourceEncoding::kUtf8;
+  if (utf8.ill_formed > 0) d->result.first_bad_line = LineOf(d->bytes, utf8.first_ill_formed);
+}
+
+void ConvertToGbk(Decoding* d) {
+  if (d->result.encoding == SourceEncoding::kGbk) {
+    d->result.gbk = std::move(d->bytes);
+  } else {
+    d->result.gbk = host::Utf8ToGbk(d->bytes);
+  }
+}
+
+}  // namespace
+
+SourceText DecodeUserProgram(std::string bytes) {
+  Decoding d;
+  d.bytes = std::move(bytes);
+  for (void (*step)(Decoding*) : {DropUtf8Mark, EndAtFirstZero, DecideEncoding, ConvertToGbk})
+    step(&d);
+  return std::move(d.result);
+}
