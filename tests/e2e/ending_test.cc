@@ -262,11 +262,93 @@ class EndingRun : public ::testing::TestWithParam<Platform> {};
 TEST_P(EndingRun, EveryCauseShowsItsEnding) {
   for (const Case& c : endings::Cases()) {
     if (!Applies(c, GetParam())) continue;
-    // A compiler's own error: RealCompilerEnding below.
+    // A compiler's own error: EndingRunReal below.
     if (c.cause == Cause::kCompileError || c.cause == Cause::kLinkError) continue;
     SCOPED_TRACE(std::string(c.tool) + ": " + c.text);
     const Made m = Make(c, GetParam());
     Check(c, m);
+  }
+}
+
+// A pupil's program for the tool whose line 5 uses a name it never defined, with glyph arrays
+// inserted before that line.
+std::string Undefined(const std::string& tool) {
+  if (tool == "stcprog")
+    return u8"#include <STC8HX.h>\nvoid setup() {\n  show_font16(\"你好\");\n  "
+           u8"show_font12(\"好\");\n"
+           u8"  wait_time = 3;\n}\nvoid loop() {}\n";
+  if (tool == "voiceprog")
+    return u8"#include \"asr.h\"\nint main() {\n  draw_hanzi_16(\"你好\");\n  "
+           u8"draw_hanzi_12(\"好\");\n"
+           u8"  wait_time = 3;\n  return 0;\n}\n";
+  return u8"#include \"CH32V103.h\"\nint main() {\n  draw_hanzi_16(\"你好\", 0, 0);\n"
+         u8"  draw_hanzi_12(\"好\", 0, 0);\n  wait_time = 3;\n}\n";
+}
+
+// A tool folder with our board trees and the real compilers' shims in place of recorders.
+std::unique_ptr<ConsoleFolder> BoardFolder(const std::string& tool) {
+  auto tools = tool == "stcprog"
+                   ? std::make_unique<e2e::StcFolder>(Platform::kLinux, "tools", false)
+                   : std::make_unique<ConsoleFolder>(Platform::kLinux, "tools", false);
+  const fs::path boards = e2e::BuildFolder(Platform::kLinux).parent_path() / "boards";
+  fs::copy(boards, tools->path(),
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  return tools;
+}
+
+// The words after the lead line and the hint: what the compiler printed.
+std::string CompilersWords(const std::string& shown) {
+  size_t at = 0;
+  for (int line = 0; line < 2 && at != npos; ++line) {
+    at = shown.find('\n', at);
+    if (at != npos) ++at;
+  }
+  return at == npos ? std::string() : shown.substr(at);
+}
+
+// A compiler's own error, with the real compilers: on Linux they run; the Windows programs
+// get their words from a recorder that replays what they printed on Linux, with status 1. The
+// lead line names the pupil's line 5 and the hint the name, whatever the arrays before it.
+TEST(EndingRunReal, ACompilersOwnErrorShowsTheLeadAndTheHint) {
+  for (const Case& c : endings::Cases()) {
+    if (c.cause != Cause::kCompileError) continue;
+    const std::string tool = c.tool;
+    SCOPED_TRACE(tool);
+    const e2e::Family& family = tool == "stcprog"     ? e2e::kStc8
+                                : tool == "voiceprog" ? e2e::kVoice
+                                                      : e2e::kCh32;
+    Made linux_run;
+    linux_run.tools = BoardFolder(tool);
+    linux_run.tools->folder().Write(family.user_program, Undefined(tool));
+    const std::vector<std::string> args =
+        WindowTool(tool) ? std::vector<std::string>{"COM3"} : std::vector<std::string>{};
+    linux_run.outcome = linux_run.tools->RunTool(tool, "", {}, args);
+    linux_run.log = e2e::release::RunLogBlock(*linux_run.tools, tool);
+    Check(c, linux_run);
+
+    // What the compiler printed, for the Windows program.
+    std::string shown = WindowTool(tool) ? linux_run.tools->Boxes() : linux_run.outcome.output;
+    if (WindowTool(tool)) {
+      shown = shown.substr(tool.size() + 1, shown.size() - tool.size() - 2);
+      for (size_t at = shown.find("\\n"); at != npos; at = shown.find("\\n", at + 1))
+        shown.replace(at, 2, "\n");
+    }
+    const std::string words = CompilersWords(shown);
+    ASSERT_NE(words.find("wait_time"), npos) << shown;
+    Made windows_run;
+    windows_run.tools = tool == "stcprog" ? std::make_unique<e2e::StcFolder>(Platform::kWindows)
+                        : tool == "voiceprog"
+                            ? std::make_unique<e2e::VoiceFolder>(Platform::kWindows)
+                            : std::make_unique<ConsoleFolder>(Platform::kWindows);
+    ConsoleFolder& tools = *windows_run.tools;
+    tools.folder().Write(family.user_program, Undefined(tool));
+    const fs::path replay = tools.folder().scratch() / "compiler-words.txt";
+    e2e::WriteBytes(replay, words);
+    windows_run.outcome =
+        tools.RunTool(tool, "compile=replay",
+                      {"RECORDER_REPLAY=" + e2e::PlatformPath(Platform::kWindows, replay)}, args);
+    windows_run.log = e2e::release::RunLogBlock(tools, tool);
+    Check(c, windows_run);
   }
 }
 

@@ -206,7 +206,8 @@ TEST(RealCompilers, LongMarkerTextsAndAByteOrderMarkBuild) {
     const std::string prepared = folder.Prepared();
     const bool sdcc = std::string(tool->name) == "stcprog";
     const std::string done =
-        sdcc ? e2e::BoxLine("stcprog", u8"COM3 没有发现，或被其它设备占用\\n没有找到任何串口")
+        sdcc ? e2e::BoxLine("stcprog", u8"COM3 没有发现，或被其它设备占用" +
+                                           std::string(e2e::kNoCom3Note) + u8"\\n没有找到任何串口")
              : e2e::BoxLine(u8"提示", u8"编译成功 生成main.hex在桌面");
     EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), done.size())), done) << shown;
     const std::string image = ImageOf(*tool, folder.folder());

@@ -206,8 +206,8 @@ TEST(RealToolchain, SdccMistakesAreDiagnosed) {
       box.replace(at, 2, "\n");
     const Diagnosis diagnosis = Diagnose(Toolchain::kSdcc, Stage::kCompile, "main.c", box);
     EXPECT_EQ(diagnosis.stage, c.stage) << box;
-    const std::string prepared = e2e::ReadBytes(tools.path() / "lumo/main.c");
-    EXPECT_EQ(diagnosis.line, c.named_line ? LineOf(prepared, "mistake") : 0) << box;
+    // The pupil's own line: the preparation's #line directives keep it.
+    EXPECT_EQ(diagnosis.line, c.named_line ? LineOf(c.program, "mistake") : 0) << box;
     EXPECT_EQ(diagnosis.hint, c.hint) << box;
   }
 }
@@ -251,8 +251,8 @@ TEST(RealToolchain, GccMistakesAreDiagnosed) {
     const std::string file = fs::path(c.program_file).filename().string();
     const Diagnosis diagnosis = Diagnose(Toolchain::kGcc, c.step, file, run.output);
     EXPECT_EQ(diagnosis.stage, c.mistake.stage) << run.output;
-    const std::string prepared = e2e::ReadBytes(tools.path() / c.program_file);
-    EXPECT_EQ(diagnosis.line, c.mistake.named_line ? LineOf(prepared, "mistake") : 0) << run.output;
+    EXPECT_EQ(diagnosis.line, c.mistake.named_line ? LineOf(c.mistake.program, "mistake") : 0)
+        << run.output;
     EXPECT_EQ(diagnosis.hint, c.mistake.hint) << run.output;
   }
 }

@@ -28,6 +28,8 @@
 //   hang         sleeps for a minute (the runner must end it)
 //   flood:MB     writes MB megabytes to standard output, then as ok
 //   unplug       removes the folder named by RECORDER_UNPLUG, then as ok
+//   replay       writes the bytes of the file named by RECORDER_REPLAY to standard error as
+//                they stand (what a real compiler printed), writes nothing, exits 1
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -188,6 +190,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: error: planned failure of the %s step\n", program.c_str(),
                  step.c_str());
     if (action == "fail-leave") WriteOutput(output, size);
+    return 1;
+  }
+  if (action == "replay") {
+    if (std::FILE* words = std::fopen(Env("RECORDER_REPLAY").c_str(), "rb")) {
+      char chunk[4096];
+      size_t got;
+      while ((got = std::fread(chunk, 1, sizeof chunk, words)) > 0)
+        std::fwrite(chunk, 1, got, stderr);
+      std::fclose(words);
+    }
     return 1;
   }
   if (action == "silent") return 1;
