@@ -619,7 +619,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case DownloadState::kSync:
       FUZZ_CHECK(!announced && phase == Phase::kSyncing && syncs == 81,
                  "no board after %d sync bytes", syncs);
-      FUZZ_CHECK(messages.size() == 1 && messages[0] == WithPortHelp(kNoBoard, port, {}),
+      // The message, what to do next, and the help that says the PC lists no port.
+      FUZZ_CHECK(messages.size() == 1 &&
+                     messages[0] == WithPortHelp(std::string(kNoBoard) + "\n" + kNoBoardNextStep,
+                                                 port, {}),
                  "the no-board messages");
       FUZZ_CHECK(last_status == kDownloadAgain, "no board with another last status");
       FUZZ_CHECK(!closed && line.open, "no board: the line was closed");
