@@ -23,6 +23,7 @@ struct Driver {
   DCB state{};
   std::string device;
   DWORD share = 99;
+  DWORD open_error = 0;  // the open fails with it when set
   std::vector<std::string> calls;
   std::vector<DCB> applied;
 };
@@ -33,6 +34,10 @@ HANDLE WINAPI FakeCreate(LPCSTR name, DWORD, DWORD share, LPSECURITY_ATTRIBUTES,
                          HANDLE) {
   g_driver->device = name;
   g_driver->share = share;
+  if (g_driver->open_error != 0) {
+    SetLastError(g_driver->open_error);
+    return INVALID_HANDLE_VALUE;
+  }
   return kPort;
 }
 BOOL WINAPI FakeTimeouts(HANDLE, LPCOMMTIMEOUTS) { return TRUE; }
@@ -103,6 +108,31 @@ TEST_F(FakeDriver, OpenAsksForTheDeviceAlone) {
   EXPECT_EQ(driver.applied[0].ByteSize, 8);
   EXPECT_EQ(port.OpenEnding().what, ending::What::kOk);
   EXPECT_EQ(port.OpenEnding().detail, "");  // every setting applied
+}
+
+// A port that cannot be opened says why, where Windows tells: opened without sharing, another
+// program's open shows as access denied; a port that is not there as a file not found. Wine
+// gives neither for a port of a pseudo-terminal that another program holds.
+TEST_F(FakeDriver, AFailedOpenSaysWhy) {
+  const struct {
+    DWORD error;
+    ending::What what;
+  } cases[] = {
+      {ERROR_ACCESS_DENIED, ending::What::kPortTaken},
+      {ERROR_FILE_NOT_FOUND, ending::What::kPortMissing},
+      {ERROR_PATH_NOT_FOUND, ending::What::kPortMissing},
+      {ERROR_GEN_FAILURE, ending::What::kPortNotOpened},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    driver.open_error = c.error;
+    CComPort port;
+    EXPECT_FALSE(port.Open(3, 2400, 'E', 8, 1));
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.OpenEnding().what, c.what);
+    EXPECT_NE(port.OpenEnding().detail.find("error " + std::to_string(c.error)), std::string::npos)
+        << port.OpenEnding().detail;
+  }
 }
 
 // The baud switch keeps the line levels that the restart sequence set: a board whose power
