@@ -15,16 +15,8 @@ using ending::Step;
 using ending::What;
 using ending::Words;
 
+// Its own rows; those of every tool come after them (ending_table.h).
 const Row kEndings[] = {
-    {What::kClosed, Step::kNone, nullptr, Words::kNothing},
-    {What::kProgramNotWritten, Step::kNone, nullptr, Words::kText, kUserProgramNotWritten, nullptr,
-     Fill::kPath},
-    {What::kProgramTooLarge, Step::kNone, nullptr, Words::kText, kUserProgramTooLarge, nullptr,
-     Fill::kPath},
-    {What::kProgramPathTooLong, Step::kNone, nullptr, Words::kText, kUserProgramPathTooLong,
-     nullptr, Fill::kLongestPathAndTail},
-    {What::kFontMissing, Step::kNone, nullptr, Words::kText, kFontFileMissing, nullptr,
-     Fill::kPath},
     // The desktop that is not there: the converter would fail with a message of its own about
     // a file it cannot open.
     {What::kNoDesktop, Step::kNone, nullptr, Words::kText, kNoDesktop, nullptr, Fill::kPath},
@@ -41,7 +33,9 @@ const Row kEndings[] = {
 
 }  // namespace
 
-ending::Shown ShownFor(const ending::Ending& e) { return ending::Render(kEndings, e); }
+ending::Shown ShownFor(const ending::Ending& e) {
+  return ending::Render({ending::TableOf(kEndings)}, e);
+}
 
 void Present(const ending::Ending& e) {
   runlog::Note("ending: " + host::ConsoleToUtf8(ending::Describe(e)));

@@ -136,11 +136,44 @@ Text StepReport(const Ending& e) {
   return text;
 }
 
-Shown Render(const Row* rows, size_t count, const Ending& e) {
+namespace {
+
+const Row kEveryTool[] = {
+    {What::kClosed, Step::kNone, nullptr, Words::kNothing},
+    {What::kProgramPathTooLong, Step::kNone, nullptr, Words::kText, kUserProgramPathTooLong,
+     nullptr, Fill::kLongestPathAndTail},
+    {What::kProgramNotWritten, Step::kNone, nullptr, Words::kText, kUserProgramNotWritten, nullptr,
+     Fill::kPath},
+    {What::kProgramTooLarge, Step::kNone, nullptr, Words::kText, kUserProgramTooLarge, nullptr,
+     Fill::kPath},
+    {What::kFontMissing, Step::kNone, nullptr, Words::kText, kFontFileMissing, nullptr,
+     Fill::kPath},
+};
+
+const Row kPorts[] = {
+    {What::kPortMissing, Step::kNone, nullptr, Words::kText, kPortNotFound, kPortMissingNote,
+     Fill::kPort, true},
+    {What::kPortTaken, Step::kNone, nullptr, Words::kText, kPortNotFound, kPortTakenNote,
+     Fill::kPort, true},
+    {What::kPortNotOpened, Step::kNone, nullptr, Words::kText, kPortNotFound, nullptr, Fill::kPort,
+     true},
+    // A port refused to this user is there: the text says what to do, and no list helps.
+    {What::kPortNotAllowed, Step::kNone, nullptr, Words::kText, kPortNotAllowed, nullptr,
+     Fill::kPortDeviceGroup},
+};
+
+}  // namespace
+
+const Table kPortRows = TableOf(kPorts);
+
+Shown Render(std::initializer_list<Table> tables, const Ending& e) {
   Shown shown;
   const Row* row = nullptr;
-  for (size_t i = 0; i < count && !row; ++i)
-    if (Matches(rows[i], e)) row = &rows[i];
+  for (const Table& table : tables)
+    for (size_t i = 0; i < table.count && !row; ++i)
+      if (Matches(table.rows[i], e)) row = &table.rows[i];
+  for (const Row& every : kEveryTool)
+    if (!row && Matches(every, e)) row = &every;
   if (!row) {
     if (e.OfStep()) shown.text = StepReport(e);
     return shown;

@@ -7,6 +7,7 @@
 #define LUMO_CORE_ENDING_TABLE_H_
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 
 #include "core/diagnosis.h"
@@ -51,16 +52,26 @@ struct Shown {
   const char* status_after = nullptr;
 };
 
-// The first row of the table that matches the ending, rendered. An ending no row names shows
-// the step's report when it is a step's own ending, and nothing otherwise.
+// A table, or a part of one that several tools share.
+struct Table {
+  const Row* rows;
+  size_t count;
+};
 template <size_t N>
-Shown Render(const Row (&table)[N], const Ending& e);
-Shown Render(const Row* rows, size_t count, const Ending& e);
-
-template <size_t N>
-Shown Render(const Row (&table)[N], const Ending& e) {
-  return Render(table, N, e);
+constexpr Table TableOf(const Row (&rows)[N]) {
+  return {rows, N};
 }
+
+// The rows the window tools share: the port that cannot be opened (missing, taken, refused to
+// this user), with the PC's serial ports after the message.
+extern const Table kPortRows;
+
+// The first row of the tables, in order, that matches the ending, rendered. After them come
+// the rows of every tool: the pupil closed the tool (nothing shown), and why the program is
+// not built (its path too long, not written back, grown too large, a font file missing). An
+// ending no row names shows the step's report when it is a step's own ending, and nothing
+// otherwise.
+Shown Render(std::initializer_list<Table> tables, const Ending& e);
 
 // A compiler's or linker's own error: a compile or link step that failed with words of its
 // own. Its report begins with the lead line, and the hint when there is one.

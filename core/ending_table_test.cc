@@ -143,7 +143,8 @@ TEST(Filled, HolesTakeTheValuesInOrder) {
   EXPECT_EQ(ending::Filled("%s and %s", {"one"}).Joined(), "one and %s");
 }
 
-// The first row that names the ending (and its step, where the row names one) decides.
+// The first row that names the ending (and its step, where the row names one) decides, in the
+// tables' order; the rows of every tool come last.
 TEST(Render, TheFirstMatchingRowDecides) {
   using ending::Fill;
   using ending::Row;
@@ -154,29 +155,39 @@ TEST(Render, TheFirstMatchingRowDecides) {
       {What::kStepEnding, Step::kNone, "a step failed", Words::kStepReport},
       {What::kPortTaken, Step::kNone, nullptr, Words::kText, "COM%d taken", "(COM%d: close it)",
        Fill::kPort, true, "again"},
-      {What::kClosed, Step::kNone, nullptr, Words::kNothing},
   };
+  const ending::Table tables = ending::TableOf(table);
   Ending compile = ending::Of(What::kFailed);
   compile.step = Step::kCompile;
   compile.report = "main.c:3: error";
   compile.printed = true;
-  EXPECT_STREQ(ending::Render(table, compile).status, "compile failed");
-  EXPECT_EQ(ending::Render(table, compile).text.Joined(),
+  EXPECT_STREQ(ending::Render({tables}, compile).status, "compile failed");
+  EXPECT_EQ(ending::Render({tables}, compile).text.Joined(),
             "编译出错：请按下面的提示修改程序。\nmain.c:3: error");
   Ending link = compile;
   link.step = Step::kLink;
-  EXPECT_STREQ(ending::Render(table, link).status, "a step failed");
+  EXPECT_STREQ(ending::Render({tables}, link).status, "a step failed");
 
-  const ending::Shown taken = ending::Render(table, ending::AtPort(What::kPortTaken, 12));
+  const ending::Shown taken = ending::Render({tables}, ending::AtPort(What::kPortTaken, 12));
   EXPECT_EQ(taken.text.Joined(), "COM12 taken\n(COM12: close it)");
   EXPECT_TRUE(taken.port_help);
   EXPECT_STREQ(taken.status_after, "again");
 
-  EXPECT_TRUE(ending::Render(table, ending::Of(What::kClosed)).text.empty());
+  // Before the shared port rows, and after them.
+  EXPECT_EQ(ending::Render({tables, ending::kPortRows}, ending::AtPort(What::kPortTaken, 3))
+                .text.Joined(),
+            "COM3 taken\n(COM3: close it)");
+  EXPECT_EQ(ending::Render({ending::kPortRows, tables}, ending::AtPort(What::kPortTaken, 3))
+                .text.Joined(),
+            "COM3 没有发现，或被其它设备占用\n（COM3 正被其它程序使用，请关掉它）");
+
+  // The rows of every tool: a close shows nothing, a font file is named.
+  EXPECT_TRUE(ending::Render({tables}, ending::Of(What::kClosed)).text.empty());
+  EXPECT_EQ(ending::Render({}, ending::WithPath(What::kFontMissing, "HZK32")).text.Joined(),
+            "找不到字库文件 HZK32，汉字无法显示，没有编译。");
   // No row: nothing to show, but a step's ending still shows its report.
-  EXPECT_TRUE(ending::Render(table, ending::Of(What::kNoBoard)).text.empty());
-  const Row none[] = {{What::kClosed, Step::kNone, nullptr, Words::kNothing}};
-  EXPECT_EQ(ending::Render(none, link).text.Joined(),
+  EXPECT_TRUE(ending::Render({tables}, ending::Of(What::kNoBoard)).text.empty());
+  EXPECT_EQ(ending::Render({}, link).text.Joined(),
             "链接出错：请按下面的提示修改程序。\nmain.c:3: error");
 }
 

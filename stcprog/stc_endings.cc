@@ -15,28 +15,11 @@ using ending::Step;
 using ending::What;
 using ending::Words;
 
+// Its own rows; those of every tool come after them (ending_table.h).
 const Row kEndings[] = {
-    {What::kClosed, Step::kNone, nullptr, Words::kNothing},
-    {What::kProgramNotWritten, Step::kNone, nullptr, Words::kText, kUserProgramNotWritten, nullptr,
-     Fill::kPath},
-    {What::kProgramTooLarge, Step::kNone, nullptr, Words::kText, kUserProgramTooLarge, nullptr,
-     Fill::kPath},
-    {What::kProgramPathTooLong, Step::kNone, nullptr, Words::kText, kUserProgramPathTooLong,
-     nullptr, Fill::kLongestPathAndTail},
-    {What::kFontMissing, Step::kNone, nullptr, Words::kText, kFontFileMissing, nullptr,
-     Fill::kPath},
     {What::kStepEnding, Step::kCompile, kCompileFailed, Words::kStepReport},
     {What::kStepEnding, Step::kLink, kLinkFailed, Words::kStepReport},
     {What::kStepEnding, Step::kConvert, kConvertFailed, Words::kStepReport},
-    {What::kPortMissing, Step::kNone, nullptr, Words::kText, kPortNotFound, kPortMissingNote,
-     Fill::kPort, true},
-    {What::kPortTaken, Step::kNone, nullptr, Words::kText, kPortNotFound, kPortTakenNote,
-     Fill::kPort, true},
-    {What::kPortNotOpened, Step::kNone, nullptr, Words::kText, kPortNotFound, nullptr, Fill::kPort,
-     true},
-    // A port refused to this user is there: the text says what to do, and no list helps.
-    {What::kPortNotAllowed, Step::kNone, nullptr, Words::kText, kPortNotAllowed, nullptr,
-     Fill::kPortDeviceGroup},
     {What::kNoBoard, Step::kNone, nullptr, Words::kText, kNoBoard, kNoBoardNextStep, Fill::kNone,
      true, kDownloadAgain},
     {What::kDownloadTimedOut, Step::kNone, nullptr, Words::kText, kTimedOutMessage},
@@ -45,7 +28,7 @@ const Row kEndings[] = {
 }  // namespace
 
 ending::Shown ShownFor(const ending::Ending& e, const SerialLine& line) {
-  ending::Shown shown = ending::Render(kEndings, e);
+  ending::Shown shown = ending::Render({ending::TableOf(kEndings), ending::kPortRows}, e);
   if (shown.port_help) shown.text.Own(WithPortHelp("", e.port, line.PortsOfThisPc()));
   return shown;
 }
