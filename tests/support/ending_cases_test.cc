@@ -56,6 +56,10 @@ TEST(EndingTables, EveryCaseShowsAsWritten) {
     EXPECT_EQ(Utf8Of(shown.status_after), c.status_after ? c.status_after : "(stays)");
     EXPECT_EQ(Utf8Of(shown.text),
               endings::Expand(c.text, e.path, printed, no_ports, host::LongestPath()));
+    // No failure may read as a success to a host that looks for the word.
+    for (const std::string& shown_text :
+         {Utf8Of(shown.text), Utf8Of(shown.status), Utf8Of(shown.status_after)})
+      EXPECT_EQ(shown_text.find(u8"成功"), std::string::npos) << shown_text;
     const std::string logged = endings::Expand(c.logged, e.path, printed, "", host::LongestPath());
     EXPECT_NE(ending::Describe(e).find(logged), std::string::npos) << logged;
   }
