@@ -309,7 +309,9 @@ std::string CompilersWords(const std::string& shown) {
 // A compiler's own error, with the real compilers: on Linux they run; the Windows programs
 // get their words from a recorder that replays what they printed on Linux, with status 1. The
 // lead line names the pupil's line 5 and the hint the name, whatever the arrays before it.
-TEST(EndingRunReal, ACompilersOwnErrorShowsTheLeadAndTheHint) {
+class EndingRunReal : public ::testing::TestWithParam<Platform> {};
+
+TEST_P(EndingRunReal, ACompilersOwnErrorShowsTheLeadAndTheHint) {
   for (const Case& c : endings::Cases()) {
     if (c.cause != Cause::kCompileError) continue;
     const std::string tool = c.tool;
@@ -325,6 +327,7 @@ TEST(EndingRunReal, ACompilersOwnErrorShowsTheLeadAndTheHint) {
     linux_run.outcome = linux_run.tools->RunTool(tool, "", {}, args);
     linux_run.log = e2e::release::RunLogBlock(*linux_run.tools, tool);
     Check(c, linux_run);
+    if (GetParam() == Platform::kLinux) continue;
 
     // What the compiler printed, for the Windows program.
     std::string shown = WindowTool(tool) ? linux_run.tools->Boxes() : linux_run.outcome.output;
@@ -352,6 +355,8 @@ TEST(EndingRunReal, ACompilersOwnErrorShowsTheLeadAndTheHint) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Platforms, EndingRunReal, ::testing::ValuesIn(e2e::kPlatforms),
+                         e2e::release::kPlatformName);
 INSTANTIATE_TEST_SUITE_P(Platforms, EndingRun, ::testing::ValuesIn(e2e::kPlatforms),
                          e2e::release::kPlatformName);
 
