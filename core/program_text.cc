@@ -1,6 +1,7 @@
 #include "core/program_text.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/lines.h"
 
