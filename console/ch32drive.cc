@@ -76,9 +76,13 @@ int CopyToDrives(const std::vector<std::string>& drives, const BuildResult& resu
     // A removable drive without its medium (an empty card-reader slot) is no board.
     if (kind != host::DriveKind::kRemovable) continue;
     found = true;
-    if (host::CopyFileReplacing(image, root + "\\download.bin")) {
+    // Straight onto the drive: the board's small drive has no room for a second file. A copy
+    // that fails is removed, so that no empty or cut image is left for the board.
+    const std::string target = root + "\\download.bin";
+    if (host::CopyFileReplacing(image, target)) {
       host::PrintFixedLine(std::to_string(size) + kBytesCopied);
     } else {
+      host::RemoveFile(target);
       Present(ending::WithPath(ending::What::kCopyRefused, root));
     }
   }

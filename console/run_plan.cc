@@ -8,6 +8,7 @@
 #include "core/build_steps.h"
 #include "core/ending_table.h"
 #include "platform/host.h"
+#include "platform/run_log.h"
 
 namespace console {
 
@@ -148,6 +149,17 @@ BuildResult RunBuild(const ConsoleTool& tool, StepRunner* runner) {
     const std::string program = tool.profile->user_program;
     result.ending = ending::Diagnosed(result.ending, Toolchain::kGcc,
                                       program.substr(program.find_last_of('\\') + 1));
+    return result;
+  }
+  // An empty image (a full disk) is no image: never copied, shown or handed on, and gone, so
+  // that an ISP program of an earlier run that still waits for its key cannot flash it.
+  const std::string image = PathOf(tool.image, values);
+  if (host::FileSize(image) == 0) {
+    host::RemoveFile(image);
+    result.ending = ending::WithPath(ending::What::kImageIncomplete, host::NativePath(image));
+    result.ending.step = ending::Step::kConvert;
+    result.ending.program = ProgramName(JoinCommand(tool.convert, values));
+    runlog::Note("  the image " + host::ConsoleToUtf8(result.ending.path) + " is empty");
     return result;
   }
   for (const std::string& file : tool.intermediates) host::RemoveFile(PathOf(file, values));

@@ -40,6 +40,12 @@ std::string Describe(const Ending& e) {
     case What::kFontMissing:
       text = "not built: the font file " + e.path + " is missing or cannot be read";
       break;
+    case What::kProgramNotAFile:
+      text = "not built: the program " + e.path + " is no regular file";
+      break;
+    case What::kProgramFileTooLarge:
+      text = "not built: the program " + e.path + " is larger than 64 MB";
+      break;
     case What::kProgramPathTooLong:
       text = "not built: the program's path " + e.path + " is past the longest path";
       break;
@@ -67,6 +73,10 @@ std::string Describe(const Ending& e) {
       break;
     case What::kImageUnusable:
       text = "the image " + e.path + " cannot be opened or filled up";
+      break;
+    case What::kImageIncomplete:
+      text = "failed: the image " + e.path + " that " + e.program + " left holds only " +
+             std::to_string(e.status) + " bytes";
       break;
     case What::kPortMissing:
       text = Port(e) + " is not there";

@@ -17,10 +17,12 @@ enum class What {
   kClosed,  // the pupil closed the window, or the terminal asked the tool to end
 
   // The user program could not be prepared whole, so it is not built.
-  kProgramNotWritten,   // path: the program
-  kProgramTooLarge,     // path: the program; it grew past the preparation's bound
-  kFontMissing,         // path: the font file that is missing or cannot be read
-  kProgramPathTooLong,  // path: the program, past the longest path the system opens
+  kProgramNotWritten,    // path: the program
+  kProgramTooLarge,      // path: the program; it grew past the preparation's bound
+  kFontMissing,          // path: the font file that is missing or cannot be read
+  kProgramPathTooLong,   // path: the program, past the longest path the system opens
+  kProgramNotAFile,      // path: the program's file is a FIFO, a device, a folder
+  kProgramFileTooLarge,  // path: the program's file is larger than the preparation reads
 
   // A toolchain step (step, program).
   kCannotStart,        // its program could not be started
@@ -33,6 +35,8 @@ enum class What {
   kNoDesktop,           // path: the desktop folder that is not there (may be empty)
   kBuildFolderMissing,  // path: the folder the steps must run in
   kImageUnusable,       // path: the image that cannot be opened or filled up
+  kImageIncomplete,     // step, program, path: the image its step left, status: its size in
+                        // bytes, fewer than it must hold (a full disk)
 
   // Delivery.
   kPortMissing,        // port: no such port on this PC

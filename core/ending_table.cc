@@ -38,6 +38,8 @@ std::vector<std::string> ValuesOf(Fill fill, const Ending& e) {
       return {std::to_string(e.port), e.path, e.group};
     case Fill::kLongestPathAndTail:
       return {std::to_string(host::LongestPath()), Tail(e.path)};
+    case Fill::kProgramPathStatus:
+      return {e.program, e.path, std::to_string(e.status)};
   }
   return {};
 }
@@ -148,6 +150,12 @@ const Row kEveryTool[] = {
      Fill::kPath},
     {What::kFontMissing, Step::kNone, nullptr, Words::kText, kFontFileMissing, nullptr,
      Fill::kPath},
+    {What::kProgramNotAFile, Step::kNone, nullptr, Words::kText, kUserProgramNotAFile, nullptr,
+     Fill::kPath},
+    {What::kProgramFileTooLarge, Step::kNone, nullptr, Words::kText, kUserProgramFileTooLarge,
+     nullptr, Fill::kPath},
+    {What::kImageIncomplete, Step::kNone, nullptr, Words::kText, kImageIncomplete, nullptr,
+     Fill::kProgramPathStatus},
 };
 
 const Row kPorts[] = {

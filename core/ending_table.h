@@ -23,6 +23,7 @@ enum class Fill {
   kProgram,             // %s: the program
   kPortDeviceGroup,     // %d %s %s: the port, its device, the group
   kLongestPathAndTail,  // %zu %s: the longest path the system opens, the path's end
+  kProgramPathStatus,   // %s %s %d: the program, the path, the status
 };
 
 // What a row shows.

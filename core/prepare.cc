@@ -159,7 +159,10 @@ std::string NotPreparedText(const TargetProfile& profile, const PreparedProgram&
     std::snprintf(text, sizeof text, kFontFileMissing, prepared.missing_font.c_str());
   } else {
     std::snprintf(text, sizeof text,
-                  prepared.too_large ? kUserProgramTooLarge : kUserProgramNotWritten,
+                  prepared.not_a_file       ? kUserProgramNotAFile
+                  : prepared.file_too_large ? kUserProgramFileTooLarge
+                  : prepared.too_large      ? kUserProgramTooLarge
+                                            : kUserProgramNotWritten,
                   profile.user_program);
   }
   return text;
@@ -167,11 +170,14 @@ std::string NotPreparedText(const TargetProfile& profile, const PreparedProgram&
 
 ending::Ending PreparationEnding(const TargetProfile& profile, const PreparedProgram& prepared) {
   if (!MustNotBuild(prepared)) return ending::Ending();
+  using ending::What;
   if (!prepared.missing_font.empty())
-    return ending::WithPath(ending::What::kFontMissing, prepared.missing_font);
-  return ending::WithPath(
-      prepared.too_large ? ending::What::kProgramTooLarge : ending::What::kProgramNotWritten,
-      profile.user_program);
+    return ending::WithPath(What::kFontMissing, prepared.missing_font);
+  return ending::WithPath(prepared.not_a_file       ? What::kProgramNotAFile
+                          : prepared.file_too_large ? What::kProgramFileTooLarge
+                          : prepared.too_large      ? What::kProgramTooLarge
+                                                    : What::kProgramNotWritten,
+                          profile.user_program);
 }
 
 ending::Ending PrepareForBuild(const TargetProfile& profile, const std::string& path,
@@ -191,17 +197,27 @@ namespace {
 PreparedProgram Prepare(const TargetProfile& profile, const std::string& path) {
   PreparedProgram result;
   std::string bytes;
-  if (!host::ReadFileBytes(path, &bytes)) return result;
+  switch (host::ReadRegularFile(path, kLargestUserProgram, &bytes)) {
+    case host::FileRead::kRead:
+      break;
+    case host::FileRead::kCannotOpen:
+      return result;
+    case host::FileRead::kNotAFile:
+      result.not_a_file = true;
+      return result;
+    case host::FileRead::kTooLarge:
+      result.file_too_large = true;
+      return result;
+  }
   result.read = true;
 
-  result.bytes_read = std::min(bytes.find('\0'), bytes.size());
+  result.bytes_read = bytes.size();
   SourceText source = DecodeUserProgram(std::move(bytes));
   result.encoding = source.encoding;
+  result.utf16 = source.utf16;
   result.bom = source.bom;
   result.first_bad_line = source.first_bad_line;
   ProgramText program(profile.prefix, std::move(source.gbk));
-  result.written = host::WriteFileBytes(path, program.text());
-  result.bytes_written = program.text().size();
 
   for (size_t i = 0; i < profile.feature_words.size(); ++i) {
     if (!profile.feature_words[i]) continue;
@@ -209,7 +225,8 @@ PreparedProgram Prepare(const TargetProfile& profile, const std::string& path) {
     result.feature_positions[i] = at == npos ? -1 : static_cast<int>(at);
   }
 
-  // The file holds the state after the last completed step at every moment.
+  // Every marker step in memory; the file is written once at the end, so a program stopped
+  // on its way (too large, a font file missing) keeps the host's text.
   for (const MarkerFamily& family : kMarkerFamilies) {
     for (;;) {
       const Rewrite rewrite = RewriteFirstMarker(profile, family, &program);
@@ -222,18 +239,19 @@ PreparedProgram Prepare(const TargetProfile& profile, const std::string& path) {
         result.missing_font = kGlyphSizes[family.glyph_size].font_file;
         return result;
       }
-      result.written = host::WriteFileBytes(path, program.text()) && result.written;
-      result.bytes_written = program.text().size();
       ++result.markers;
     }
   }
+  result.written = host::ReplaceFileBytes(path, program.text(), &result.bytes_written);
   return result;
 }
 
 // What the program's file was in, for the run log.
 std::string EncodingNote(const PreparedProgram& prepared) {
   if (prepared.encoding == SourceEncoding::kGbk) return "GBK (not UTF-8), taken as it is";
-  std::string note = prepared.bom ? "UTF-8 (its byte-order mark dropped)" : "UTF-8";
+  std::string note = prepared.utf16 ? "UTF-16 (as its byte-order mark says), converted"
+                     : prepared.bom ? "UTF-8 (its byte-order mark dropped)"
+                                    : "UTF-8";
   if (prepared.first_bad_line > 0)
     note += " with bytes that are not UTF-8 from line " + std::to_string(prepared.first_bad_line) +
             " on (each bad sequence became '?')";
@@ -244,6 +262,12 @@ std::string EncodingNote(const PreparedProgram& prepared) {
 void Record(const TargetProfile& profile, const std::string& path,
             const PreparedProgram& prepared) {
   std::string line = "preparation of " + host::ConsoleToUtf8(host::NativePath(path)) + ": ";
+  if (prepared.not_a_file || prepared.file_too_large) {
+    runlog::Note(line + (prepared.not_a_file ? "it is no regular file" : "it is larger than ") +
+                 (prepared.file_too_large ? std::to_string(kLargestUserProgram) + " bytes" : "") +
+                 ", so it is not read and not built");
+    return;
+  }
   if (!prepared.read) {
     runlog::Note(line + "the program could not be read; the compiler reports it");
     return;
@@ -257,7 +281,8 @@ void Record(const TargetProfile& profile, const std::string& path,
       words += std::string(words.empty() ? "" : ", ") + profile.feature_words[i] + " at " +
                std::to_string(prepared.feature_positions[i]);
   if (!words.empty()) line += "; feature words: " + words;
-  if (!prepared.written) line += "; a write-back failed, so it is not built";
+  if (!prepared.written && prepared.missing_font.empty() && !prepared.too_large)
+    line += "; the write-back failed, so it is not built";
   if (!prepared.missing_font.empty())
     line += "; stopped: the font file " + prepared.missing_font +
             " cannot be opened or does not hold a record it needs, so it is not built";

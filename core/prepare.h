@@ -80,25 +80,30 @@ inline constexpr const TargetProfile* kTargetProfiles[] = {&kStc8Profile, &kVoic
 // What the stage leaves besides the rewritten file.
 struct PreparedProgram {
   bool read = false;     // false: the user program could not be read and nothing was done
-  bool written = false;  // every write-back succeeded
+  bool written = false;  // the prepared program reached the file whole
+  // The file is no regular file (a FIFO, a device, a folder), or larger than
+  // kLargestUserProgram: it was not read, and the program must not be built.
+  bool not_a_file = false;
+  bool file_too_large = false;
   // The rewriting was stopped because the program grew past kLargestPreparedProgram; the file
-  // holds the last state below it.
+  // is left as the host wrote it.
   bool too_large = false;
   // Byte position of the first occurrence of each feature word in the converted text,
   // -1 when absent or unused; in the order of TargetProfile::feature_words.
   std::array<int, 2> feature_positions{-1, -1};
   // The font file (its bare name: hzk.bin, ziku3.bin, HZK32) that a record could not be read
   // from, the first one; empty when every record was read. The rewriting stopped there: the
-  // file holds the state after the last completed step, and the program must not be built.
+  // file is left as the host wrote it, and the program must not be built.
   std::string missing_font;
   // What the program's file was in (see DecodeUserProgram): UTF-8 or GBK; whether a UTF-8
   // byte-order mark was dropped; for UTF-8 with bytes that are not UTF-8 (each bad sequence
   // became '?'), the line of the first one, else 0.
   SourceEncoding encoding = SourceEncoding::kUtf8;
+  bool utf16 = false;  // the file was UTF-16 (its byte-order mark said so)
   bool bom = false;
   int first_bad_line = 0;
-  size_t bytes_read = 0;     // the program as read, up to its first zero byte
-  size_t bytes_written = 0;  // the program as it was last written back
+  size_t bytes_read = 0;     // the program's file as read, every byte
+  size_t bytes_written = 0;  // of the prepared program, the bytes that reached the file
   int markers = 0;           // marker calls rewritten (each with all its copies)
 };
 
@@ -107,19 +112,25 @@ struct PreparedProgram {
 // calls makes every rewrite double the next one, and without a bound a program of a few
 // kilobytes would fill the memory.
 inline constexpr size_t kLargestPreparedProgram = size_t{64} << 20;
+// A bound on the user program's file, checked before anything is read, converted or written.
+inline constexpr size_t kLargestUserProgram = size_t{64} << 20;
 
-// Rewrites the user program at path in place. Glyph fonts are read from the current folder.
-// Every inserted block (the profile's prefix, each glyph array) is followed by a #line
-// directive, so that the compilers name the lines of the program as the host wrote it.
-// A program that cannot be read is left alone (the compiler then reports the missing file);
-// one that was read but could not be written back, grew too large, or needed a record that a
-// font file could not give, must not be built: the tools report it with NotPreparedText.
+// Rewrites the user program at path. Glyph fonts are read from the current folder. Every
+// inserted block (the profile's prefix, each glyph array) is followed by a #line directive, so
+// that the compilers name the lines of the program as the host wrote it. The prepared text is
+// written once, when every marker call is rewritten, through host::ReplaceFileBytes: the file
+// then holds the host's program or the prepared one, whole, never half of either.
+// A program that cannot be opened is left alone (the compiler then reports the missing file);
+// one that is no regular file or is larger than kLargestUserProgram, that could not be written
+// back, grew too large, or needed a record that a font file could not give, must not be built:
+// the tools report it with NotPreparedText.
 PreparedProgram PrepareUserProgram(const TargetProfile& profile, const std::string& path);
 
 // True when the tool must stop before its build: the program was read but not prepared whole.
 inline bool MustNotBuild(const PreparedProgram& prepared) {
-  return prepared.read &&
-         (!prepared.written || prepared.too_large || !prepared.missing_font.empty());
+  return prepared.not_a_file || prepared.file_too_large ||
+         (prepared.read &&
+          (!prepared.written || prepared.too_large || !prepared.missing_font.empty()));
 }
 
 // The report of such a program (GBK): the font file that could not be read, or the program

@@ -88,8 +88,10 @@ TEST_F(Prepare, ProgramsWithoutMarkersAreConvertedAndPrefixed) {
   // (Kept out of the macro: its text names characters that GBK cannot hold.)
   const std::string unmappable = u8"// 你好 😀 À\nint main(){}\n";
   EXPECT_EQ(Run(kVoiceProfile, unmappable), "// " + kNiHao + " ? ?\nint main(){}\n");
-  // Everything after the first zero byte is dropped, as the host's text ends there.
-  EXPECT_EQ(Run(kCh32v103Profile, std::string("int a;\0int b;", 13)), "int a;");
+  // Every byte counts, a zero byte too: the compiler reports it where it stands, and nothing
+  // after it is lost.
+  EXPECT_EQ(Run(kCh32v103Profile, std::string("int a;\0int b;", 13)),
+            std::string("int a;\0int b;", 13));
 }
 
 TEST_F(Prepare, OneArrayPerTextAndFamily) {
@@ -273,13 +275,13 @@ TEST_F(Prepare, MarkerStringsHoldingMarkerCallsStopAtTheBound) {
     WriteFile(file, program);
     const PreparedProgram prepared = PrepareUserProgram(c.profile, c.profile.user_program);
     EXPECT_TRUE(prepared.read);
-    EXPECT_TRUE(prepared.written);
+    // Stopped on its way: the host's program stays as it was.
+    EXPECT_EQ(prepared.written, !c.too_large);
     EXPECT_EQ(prepared.too_large, c.too_large);
     EXPECT_EQ(MustNotBuild(prepared), c.too_large);
     const uintmax_t size = fs::file_size(file);
     if (c.too_large) {
-      EXPECT_GT(size, kLargestPreparedProgram / 4);
-      EXPECT_LE(size, kLargestPreparedProgram);
+      EXPECT_EQ(ReadFile(file), program);
       EXPECT_NE(NotPreparedText(c.profile, prepared).find("64 MB"), std::string::npos);
     } else {
       EXPECT_LT(size, 1000000u);
@@ -289,7 +291,7 @@ TEST_F(Prepare, MarkerStringsHoldingMarkerCallsStopAtTheBound) {
 }
 
 // A font file that a record must come from and cannot give it stops the preparation: the
-// file holds the state after the last completed step, and the program is not built.
+// file keeps the host's program, and the program is not built.
 TEST_F(Prepare, AFontFileThatCannotGiveARecordStopsThePreparation) {
   const std::string program =
       "#include \"STC8HX.h\"\n"
@@ -316,20 +318,14 @@ TEST_F(Prepare, AFontFileThatCannotGiveARecordStopsThePreparation) {
     fs::create_directories(file.parent_path());
     WriteFile(file, program);
     const PreparedProgram prepared = PrepareUserProgram(kStc8Profile, kStc8Profile.user_program);
-    EXPECT_TRUE(prepared.written);
+    EXPECT_FALSE(prepared.written);
     EXPECT_EQ(prepared.missing_font, c.file);
     EXPECT_EQ(prepared.markers, c.markers);
     EXPECT_TRUE(MustNotBuild(prepared));
     EXPECT_EQ(NotPreparedText(kStc8Profile, prepared),
               host::Utf8ToGbk(u8"找不到字库文件 " + std::string(c.file) +
                               u8"，汉字无法显示，没有编译。"));
-    // The completed steps are in the file, the failed one left nothing behind.
-    const std::string out = ReadFile(file);
-    EXPECT_EQ(Count(out, "]={"), static_cast<size_t>(c.markers));
-    EXPECT_EQ(Count(out, "#line "), static_cast<size_t>(c.markers) + 1);
-    EXPECT_EQ(out.find("BadgeDisplay_hzs(\"") == std::string::npos, c.markers >= 1);
-    EXPECT_EQ(out.find("show_font12(\"") == std::string::npos, c.markers >= 2);
-    EXPECT_NE(out.find("show_font32(\"\xC4\xE3\")"), std::string::npos);
+    EXPECT_EQ(ReadFile(file), program);
   }
 }
 

@@ -1,7 +1,5 @@
 #include "core/source_text.h"
 
-#include <algorithm>
-
 #include "core/gbk.h"
 #include "core/lines.h"
 #include "core/utf8.h"
@@ -16,16 +14,23 @@ struct Decoding {
   SourceText result;
 };
 
+// Notepad's "Unicode" (FF FE, little-endian) and "Unicode big endian" (FE FF): converted to
+// UTF-8, which settles the encoding.
+void FromUtf16(Decoding* d) {
+  const bool little = d->bytes.compare(0, 2, "\xFF\xFE") == 0;
+  const bool big = d->bytes.compare(0, 2, "\xFE\xFF") == 0;
+  if (!little && !big) return;
+  d->bytes = Utf16ToUtf8(d->bytes.substr(2), big);
+  d->result.utf16 = true;
+  d->settled = true;
+}
+
 void DropUtf8Mark(Decoding* d) {
   if (d->bytes.compare(0, 3, "\xEF\xBB\xBF") != 0) return;
   d->bytes.erase(0, 3);
   d->result.bom = true;
   d->result.encoding = SourceEncoding::kUtf8;
   d->settled = true;
-}
-
-void EndAtFirstZero(Decoding* d) {
-  d->bytes.resize(std::min(d->bytes.find('\0'), d->bytes.size()));
 }
 
 void DecideEncoding(Decoding* d) {
@@ -51,7 +56,6 @@ void ConvertToGbk(Decoding* d) {
 SourceText DecodeUserProgram(std::string bytes) {
   Decoding d;
   d.bytes = std::move(bytes);
-  for (void (*step)(Decoding*) : {DropUtf8Mark, EndAtFirstZero, DecideEncoding, ConvertToGbk})
-    step(&d);
+  for (void (*step)(Decoding*) : {FromUtf16, DropUtf8Mark, DecideEncoding, ConvertToGbk}) step(&d);
   return std::move(d.result);
 }

@@ -89,9 +89,36 @@ TEST(DecodeUserProgram, GbkIsTakenAsItIs) {
   EXPECT_EQ(text.encoding, SourceEncoding::kGbk);
   EXPECT_EQ(text.first_bad_line, 0);
   EXPECT_EQ(text.gbk, gbk);
-  // The rule ends at the first zero byte as the text does: what follows it does not count.
-  EXPECT_EQ(DecodeUserProgram(gbk + std::string(1, '\0') + u8"你好世界").encoding,
-            SourceEncoding::kGbk);
+  // A zero byte is one byte of the text like any other: it stays, and so does all after it.
+  const std::string with_zero = gbk + std::string(1, '\0') + gbk;
+  EXPECT_EQ(DecodeUserProgram(with_zero).encoding, SourceEncoding::kGbk);
+  EXPECT_EQ(DecodeUserProgram(with_zero).gbk, with_zero);
+  EXPECT_EQ(DecodeUserProgram(std::string("int a;\0\xE4\xBD\xA0", 10)).gbk,
+            std::string("int a;\0\xC4\xE3", 9));
+}
+
+// Notepad's "Unicode" and "Unicode big endian": UTF-16 as the byte-order mark says, a
+// character outside the basic plane (a surrogate pair) and one without its pair each one '?'
+// (GBK holds neither), a last odd byte a '?' too; the file is UTF-16 whatever its bytes.
+TEST(DecodeUserProgram, Utf16AsItsMarkSays) {
+  // "你好\n" and U+1F600, then a lone high surrogate.
+  const std::string little = std::string(
+      "\xFF\xFE\x60\x4F\x7D\x59\x0A\x00\x3D\xD8\x00\xDE"
+      "\x3D\xD8",
+      14);
+  const std::string big = std::string(
+      "\xFE\xFF\x4F\x60\x59\x7D\x00\x0A\xD8\x3D\xDE\x00"
+      "\xD8\x3D",
+      14);
+  for (const std::string& bytes : {little, big}) {
+    const SourceText text = DecodeUserProgram(bytes);
+    EXPECT_TRUE(text.utf16);
+    EXPECT_EQ(text.encoding, SourceEncoding::kUtf8);
+    EXPECT_EQ(text.gbk, "\xC4\xE3\xBA\xC3\n??");
+  }
+  EXPECT_EQ(DecodeUserProgram(std::string("\xFF\xFE\x41\x00\x42", 5)).gbk, "A?");
+  // A program that only begins with those bytes in another sense is no UTF-16 file.
+  EXPECT_FALSE(DecodeUserProgram("int x;").utf16);
 }
 
 // A UTF-8 program with bytes that are not UTF-8 stays UTF-8: each bad sequence becomes '?',

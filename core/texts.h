@@ -18,6 +18,12 @@ inline constexpr char kOutputPathTooLong[] =
     "程序 %s 生成的文件 %s 的路径超过 %zu 个字符，无法打开：请把 LumoBlock "
     "放到路径较短的文件夹里。";
 
+// A converter ended well but its image is short of what it must hold (makebin -s 65536 writes
+// 65536 bytes; a RISC-V image holds at least one): the disk may be full. %s is the program,
+// %s the image, %d the bytes it holds.
+inline constexpr char kImageIncomplete[] =
+    "程序 %s 生成的文件 %s 不完整（只有 %d 字节），磁盘可能已满。";
+
 // Both window tools, when the port cannot be opened; %d is the port number.
 inline constexpr char kPortNotFound[] = "COM%d 没有发现，或被其它设备占用";
 // The line after it that says which it was, where the system tells (%d is the port number):
@@ -44,6 +50,12 @@ inline constexpr char kOnlyUsbPort[] = "只有一个 USB 串口：%s，板子可
 inline constexpr char kUserProgramPathTooLong[] =
     "用户程序的路径超过 %zu 个字符，无法读取（%s）：请把 LumoBlock 放到路径较短的文件夹里。"
     "没有编译。";
+
+// The user program's file is no regular file (a FIFO, a device, a folder): it is not read.
+// %s is its path relative to the tool folder.
+inline constexpr char kUserProgramNotAFile[] = "用户程序 %s 不是普通的文件，无法读取，没有编译。";
+// The user program's file is larger than 64 MB: no program of the host's is, and it is not read.
+inline constexpr char kUserProgramFileTooLarge[] = "用户程序 %s 超过 64 MB，太大了，没有编译。";
 
 // The prepared program could not be written back (read-only, held by another program, disk
 // full): building the file as it stands would put the wrong text on the board, so nothing is

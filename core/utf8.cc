@@ -95,3 +95,50 @@ Utf8Survey SurveyUtf8(const std::string& text) {
   }
   return survey;
 }
+
+namespace {
+
+void AppendUtf8(char32_t c, std::string* out) {
+  if (c < 0x80) {
+    *out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    *out += static_cast<char>(0xC0 | (c >> 6));
+    *out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out += static_cast<char>(0xE0 | (c >> 12));
+    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out += static_cast<char>(0xF0 | (c >> 18));
+    *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string Utf16ToUtf8(const std::string& bytes, bool big_endian) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  const auto unit = [&](size_t at) {
+    const unsigned char a = static_cast<unsigned char>(bytes[at]);
+    const unsigned char b = static_cast<unsigned char>(bytes[at + 1]);
+    return static_cast<char32_t>(big_endian ? (a << 8 | b) : (b << 8 | a));
+  };
+  size_t at = 0;
+  for (; at + 1 < bytes.size(); at += 2) {
+    const char32_t c = unit(at);
+    if (c >= 0xD800 && c <= 0xDBFF && at + 3 < bytes.size()) {
+      const char32_t low = unit(at + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        AppendUtf8(0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00), &out);
+        at += 2;
+        continue;
+      }
+    }
+    AppendUtf8(c >= 0xD800 && c <= 0xDFFF ? kReplacementCharacter : c, &out);
+  }
+  if (at < bytes.size()) AppendUtf8(kReplacementCharacter, &out);
+  return out;
+}

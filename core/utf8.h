@@ -22,4 +22,8 @@ struct Utf8Survey {
 };
 Utf8Survey SurveyUtf8(const std::string& text);
 
+// UTF-16 bytes (little-endian unless big_endian) as UTF-8. A surrogate without its pair, and
+// a last byte without its partner, become U+FFFD.
+std::string Utf16ToUtf8(const std::string& bytes, bool big_endian);
+
 #endif  // LUMO_CORE_UTF8_H_

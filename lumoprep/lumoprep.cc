@@ -40,8 +40,14 @@ int Prepare(int argc, char** argv) {
   if (!profile) return Usage();
 
   const PreparedProgram prepared = PrepareUserProgram(*profile, argv[2]);
+  if (prepared.not_a_file) return Failure("lumoprep: %s is no regular file", argv[2]);
+  if (prepared.file_too_large) {
+    const std::string format =
+        "lumoprep: %s is larger than " + std::to_string(kLargestUserProgram) + " bytes";
+    return Failure(format.c_str(), argv[2]);
+  }
   if (!prepared.read) return Failure("lumoprep: cannot read %s", argv[2]);
-  if (!prepared.written) return Failure("lumoprep: cannot write %s", argv[2]);
+  // A preparation stopped on its way leaves the file as it was.
   if (!prepared.missing_font.empty()) {
     const std::string format =
         "lumoprep: cannot read the font file " + prepared.missing_font + "; %s is not prepared";
@@ -49,9 +55,10 @@ int Prepare(int argc, char** argv) {
   }
   if (prepared.too_large) {
     const std::string format = "lumoprep: %s grew past " + std::to_string(kLargestPreparedProgram) +
-                               " bytes; rewriting stopped";
+                               " bytes; it is not prepared";
     return Failure(format.c_str(), argv[2]);
   }
+  if (!prepared.written) return Failure("lumoprep: cannot write %s", argv[2]);
   for (size_t i = 0; i < profile->feature_words.size(); ++i) {
     if (profile->feature_words[i]) {
       const std::string line = std::string(profile->feature_words[i]) + " " +

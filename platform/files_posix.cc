@@ -23,8 +23,8 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
 }
 
 // Written over the old contents and then cut to length, not truncated first: ext4 flushes a
-// file that was truncated to zero and rewritten when it is closed, and the preparation writes
-// the user program back after every step, which made each write wait for the disk.
+// file that was truncated to zero and rewritten when it is closed, which made each write wait
+// for the disk.
 bool WriteFileBytes(const std::string& path, const std::string& bytes) {
   const int fd = open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return false;
@@ -37,6 +37,91 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
   }
   ok = ok && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
   return close(fd) == 0 && ok;
+}
+
+namespace {
+
+// Writes all the bytes to the descriptor; how many reached it.
+size_t WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+}  // namespace
+
+FileRead ReadRegularFile(const std::string& path, size_t max, std::string* bytes) {
+  bytes->clear();
+  // Not blocking: the open of a FIFO would otherwise wait for a writer.
+  const int fd = open(NativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return FileRead::kCannotOpen;
+  struct stat st;
+  FileRead result = FileRead::kRead;
+  if (fstat(fd, &st) != 0) {
+    result = FileRead::kCannotOpen;
+  } else if (!S_ISREG(st.st_mode)) {
+    result = FileRead::kNotAFile;
+  } else if (static_cast<unsigned long long>(st.st_size) > max) {
+    result = FileRead::kTooLarge;
+  } else {
+    // At most one byte more than allowed: a file that grows meanwhile is still bounded.
+    bytes->resize(static_cast<size_t>(st.st_size) + 1);
+    size_t done = 0;
+    while (done < bytes->size()) {
+      const ssize_t n = read(fd, &(*bytes)[done], bytes->size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) result = FileRead::kCannotOpen;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    bytes->resize(done);
+    if (done > max) result = FileRead::kTooLarge;
+  }
+  close(fd);
+  if (result != FileRead::kRead) bytes->clear();
+  return result;
+}
+
+bool ReplaceFileBytes(const std::string& path, const std::string& bytes, size_t* written) {
+  *written = 0;
+  const std::string native = NativePath(path);
+  const std::string fresh = native + ".lumo-new";
+  struct stat old;
+  const bool had = stat(native.c_str(), &old) == 0;
+  // A file this user may not write stays so: a new one would take its place regardless.
+  const int fd = had && access(native.c_str(), W_OK) != 0
+                     ? -1
+                     : open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    bool ok = WriteAll(fd, bytes) == bytes.size();
+    if (ok && had) {
+      // The program keeps its mode, and its owner where this user may give it.
+      ok = fchmod(fd, old.st_mode & 07777) == 0;
+      if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // Not root: the file is this user's, as a file this user writes in place would be.
+      }
+    }
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(fresh.c_str(), native.c_str()) == 0) {
+      *written = bytes.size();
+      return true;
+    }
+    unlink(fresh.c_str());
+    // A disk too full for the new file is too full for the old one's new contents.
+    if (!ok) return false;
+  }
+  const int in_place = open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (in_place < 0) return false;
+  *written = WriteAll(in_place, bytes);
+  bool ok = *written == bytes.size() && ftruncate(in_place, static_cast<off_t>(bytes.size())) == 0;
+  ok = fsync(in_place) == 0 && ok;
+  return close(in_place) == 0 && ok;
 }
 
 void RemoveFile(const std::string& path) { unlink(NativePath(path).c_str()); }

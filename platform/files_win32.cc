@@ -1,6 +1,7 @@
 // Windows side of host.h: files by the host's paths, as they are.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/host.h"
@@ -19,6 +20,84 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   ok = std::fclose(f) == 0 && ok;
   return ok;
+}
+
+namespace {
+
+// Writes all the bytes to the handle; how many reached it.
+size_t WriteAll(HANDLE file, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
+    DWORD wrote = 0;
+    if (!WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr) || wrote == 0) break;
+    done += wrote;
+  }
+  return done;
+}
+
+}  // namespace
+
+FileRead ReadRegularFile(const std::string& path, size_t max, std::string* bytes) {
+  bytes->clear();
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FileRead::kCannotOpen;
+  FileRead result = FileRead::kRead;
+  LARGE_INTEGER size{};
+  // A pipe or a device (CON, COM1, \\.\pipe\...) is no program file.
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    result = FileRead::kNotAFile;
+  } else if (!GetFileSizeEx(file, &size)) {
+    result = FileRead::kCannotOpen;
+  } else if (static_cast<unsigned long long>(size.QuadPart) > max) {
+    result = FileRead::kTooLarge;
+  } else {
+    bytes->resize(static_cast<size_t>(size.QuadPart) + 1);
+    size_t done = 0;
+    while (done < bytes->size()) {
+      DWORD got = 0;
+      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes->size() - done, 1 << 20));
+      if (!ReadFile(file, &(*bytes)[done], chunk, &got, nullptr)) result = FileRead::kCannotOpen;
+      if (got == 0) break;
+      done += got;
+    }
+    bytes->resize(done);
+    if (done > max) result = FileRead::kTooLarge;
+  }
+  CloseHandle(file);
+  if (result != FileRead::kRead) bytes->clear();
+  return result;
+}
+
+bool ReplaceFileBytes(const std::string& path, const std::string& bytes, size_t* written) {
+  *written = 0;
+  const std::string fresh = path + ".lumo-new";
+  HANDLE file = CreateFileA(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    bool ok = WriteAll(file, bytes) == bytes.size();
+    ok = FlushFileBuffers(file) != 0 && ok;
+    ok = CloseHandle(file) != 0 && ok;
+    if (ok && MoveFileExA(fresh.c_str(), path.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+      *written = bytes.size();
+      return true;
+    }
+    DeleteFileA(fresh.c_str());
+    // A disk too full for the new file is too full for the old one's new contents.
+    if (!ok) return false;
+  }
+  // The file in place, where the new one could not be made or could not take its name (a
+  // program holds it open).
+  HANDLE in_place = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (in_place == INVALID_HANDLE_VALUE) return false;
+  *written = WriteAll(in_place, bytes);
+  bool ok = *written == bytes.size() && SetEndOfFile(in_place) != 0;
+  ok = FlushFileBuffers(in_place) != 0 && ok;
+  return CloseHandle(in_place) != 0 && ok;
 }
 
 void RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }

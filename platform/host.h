@@ -24,6 +24,23 @@ bool ReadFileBytes(const std::string& path, std::string* bytes);
 // Replaces the file with the bytes (binary, no terminating zero). False on any failure.
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
 
+// How ReadRegularFile went.
+enum class FileRead { kRead, kCannotOpen, kNotAFile, kTooLarge };
+// The whole file as raw bytes, when it is a regular file of at most max bytes: a FIFO, a
+// device or a folder is refused without waiting on it or reading it (kNotAFile), and a
+// larger file before it is read (kTooLarge). kCannotOpen when it is not there or may not be
+// read. For files that name their size (not /proc and /sys, whose size reads as 0).
+FileRead ReadRegularFile(const std::string& path, size_t max, std::string* bytes);
+
+// Puts the bytes in the file's place so that the file holds either its old contents or the new
+// ones whole, whatever happens meanwhile (a full disk, a crash): the bytes go to a new file
+// beside it, flushed to the disk, which then takes the file's name (Linux keeping its mode and
+// owner). Where no new file can be made there or the rename fails (a file another program
+// holds open on Windows), the file is written in place instead; a new file that the disk cannot
+// take whole leaves the old one as it was. True when the file holds the bytes; *written says
+// how many of them reached it.
+bool ReplaceFileBytes(const std::string& path, const std::string& bytes, size_t* written);
+
 // UTF-8 text to code page 936 (GBK), whatever the system's own code page is. Every character
 // that GBK cannot hold becomes one '?': invalid UTF-8, characters outside the Basic
 // Multilingual Plane, private-use characters and those GBK lacks. Nothing is best-fitted.
@@ -66,6 +83,9 @@ std::string DesktopFolder();
 
 // True when the file can be opened for reading (it is closed again at once).
 bool FileExists(const std::string& path);
+
+// The file's size in bytes; -1 when it cannot be opened.
+long long FileSize(const std::string& path);
 
 // True when the path names a folder.
 bool FolderExists(const std::string& path);

@@ -32,6 +32,15 @@ void PrintLine(const ending::Text& text) {
   PrintRawLine(ConsoleBytes(text));
 }
 
+long long FileSize(const std::string& path) {
+  std::FILE* f = OpenFile(path, "rb");
+  if (!f) return -1;
+  long long size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  std::fclose(f);
+  return size;
+}
+
 bool FileExists(const std::string& path) {
   std::FILE* f = OpenFile(path, "rb");
   if (!f) return false;

@@ -2,6 +2,7 @@
 // settings, the mount table and sysfs.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -117,6 +118,48 @@ TEST(HostDrives, RemovableDrivesAreMountsOfRemovableDisks) {
 
 // A hidden start hands nothing of ours on: a reader of our output sees its end although the
 // started program still runs.
+// What is no regular file is refused at once, never waited on or read: a FIFO (whose open
+// would wait for a writer), a link to an endless device, a folder.
+TEST(HostFiles, ReadRegularFileRefusesWhatIsNoFile) {
+  ScratchFolder scratch;
+  ASSERT_EQ(mkfifo("fifo.c", 0644), 0);
+  fs::create_symlink("/dev/zero", "zero.c");
+  fs::create_directory("folder.c");
+  for (const char* path : {"fifo.c", "zero.c", "folder.c"}) {
+    SCOPED_TRACE(path);
+    std::string read = "left";
+    EXPECT_EQ(host::ReadRegularFile(path, 1 << 20, &read), host::FileRead::kNotAFile);
+    EXPECT_EQ(read, "");
+  }
+}
+
+// The file keeps its mode; on a disk too full for the new text the old one stays whole, and
+// no new file is left beside it (the disk is a small tmpfs, which only root may mount).
+TEST(HostFiles, ReplaceFileBytesKeepsTheModeAndOnAFullDiskTheOldText) {
+  ScratchFolder scratch;
+  WriteFile("main.c", "old");
+  fs::permissions("main.c", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  size_t written = 0;
+  EXPECT_TRUE(host::ReplaceFileBytes("main.c", "new", &written));
+  EXPECT_EQ(fs::status("main.c").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  fs::create_directory("disk");
+  if (std::system(("mount -t tmpfs -o size=64k tmpfs " + (scratch.path() / "disk").string() +
+                   " 2>/dev/null")
+                      .c_str()) != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  const std::string old(20000, 'o');
+  WriteFile("disk/main.c", old);
+  WriteFile("disk/filler", std::string(64 * 1024 - 20000 - 8192, 'f'));
+  EXPECT_FALSE(host::ReplaceFileBytes("disk/main.c", std::string(30000, 'n'), &written));
+  const std::string after = ReadFile("disk/main.c");
+  const bool lost = after != old;
+  EXPECT_FALSE(fs::exists("disk/main.c.lumo-new"));
+  std::system(("umount " + (scratch.path() / "disk").string()).c_str());
+  EXPECT_FALSE(lost) << "the old text was cut";
+}
+
 TEST(HostStart, HiddenProgramKeepsNoHandleOfOurs) {
   ScratchFolder scratch;
   WriteFile("isp.sh",

@@ -56,8 +56,8 @@ TEST(HostFiles, BackslashPathsReachTheirFolders) {
   EXPECT_FALSE(host::WriteFileBytes("missing\\f.bin", "x"));
 }
 
-// The preparation writes its program back after every step, each time longer or shorter
-// than before: nothing of an earlier, longer content may stay behind.
+// A file written again, longer or shorter than before (the run log when it is cut): nothing
+// of an earlier, longer content may stay behind.
 TEST(HostFiles, WriteReplacesLongerAndShorterContents) {
   ScratchFolder folder;
   for (const std::string& bytes : {std::string(70000, 'a'), std::string("short"), std::string(),
@@ -68,6 +68,38 @@ TEST(HostFiles, WriteReplacesLongerAndShorterContents) {
 }
 
 }  // namespace
+
+// The prepared program takes the file's place whole: a longer or shorter text, a file that
+// was not there, and no new file left beside it.
+TEST(HostFiles, ReplaceFileBytesPutsTheWholeTextInPlace) {
+  ScratchFolder scratch;
+  WriteFile("main.c", "the host's program, longer than what replaces it");
+  size_t written = 0;
+  EXPECT_TRUE(host::ReplaceFileBytes("main.c", "short", &written));
+  EXPECT_EQ(written, 5u);
+  EXPECT_EQ(ReadFile("main.c"), "short");
+  EXPECT_TRUE(host::ReplaceFileBytes("main.c", std::string(100000, 'x'), &written));
+  EXPECT_EQ(written, 100000u);
+  EXPECT_EQ(ReadFile("main.c"), std::string(100000, 'x'));
+  EXPECT_TRUE(host::ReplaceFileBytes("new.c", "", &written));
+  EXPECT_EQ(ReadFile("new.c"), "");
+  EXPECT_FALSE(std::filesystem::exists("main.c.lumo-new"));
+  EXPECT_FALSE(host::ReplaceFileBytes("no-such-folder\\main.c", "x", &written));
+}
+
+// The program's file is read whole when it is a regular file within the bound; a larger one
+// is refused before it is read; a missing one cannot be opened.
+TEST(HostFiles, ReadRegularFileReadsBoundedRegularFiles) {
+  ScratchFolder scratch;
+  const std::string bytes = std::string("with a zero\0byte", 17);
+  WriteFile("main.c", bytes);
+  std::string read;
+  EXPECT_EQ(host::ReadRegularFile("main.c", 17, &read), host::FileRead::kRead);
+  EXPECT_EQ(read, bytes);
+  EXPECT_EQ(host::ReadRegularFile("main.c", 16, &read), host::FileRead::kTooLarge);
+  EXPECT_EQ(read, "");
+  EXPECT_EQ(host::ReadRegularFile("missing.c", 100, &read), host::FileRead::kCannotOpen);
+}
 
 TEST(HostText, GbkReadsBackAsUtf8) {
   const std::string gbk = "\xC4\xE3\xBA\xC3, ok";  // 你好

@@ -4,6 +4,7 @@
 #include "core/prepare.h"
 #include "core/step_runner.h"
 #include "platform/host.h"
+#include "platform/run_log.h"
 #include "stcprog/stc_texts.h"
 
 namespace stcprog {
@@ -36,6 +37,20 @@ ending::Ending BuildImage(const StcPaths& paths, const std::function<void(const 
     ending::Ending gone = build::LeftNoFile(steps[1], convert, paths.image);
     gone.report = runner.ReadCapture(kConvertReport);
     return gone;
+  }
+  std::fseek(file, 0, SEEK_END);
+  const long size = std::ftell(file);
+  if (size != kImageSize) {
+    std::fclose(file);
+    host::RemoveFile(paths.image);
+    runlog::Note("  the image " + host::ConsoleToUtf8(host::NativePath(paths.image)) + " holds " +
+                 std::to_string(size) + " bytes, not " + std::to_string(kImageSize));
+    ending::Ending short_image =
+        ending::WithPath(ending::What::kImageIncomplete, host::NativePath(paths.image));
+    short_image.step = ending::Step::kConvert;
+    short_image.program = ProgramName(kConvertCommand);
+    short_image.status = static_cast<int>(size);
+    return short_image;
   }
   const long length = ImageLength(file);
   *image = ImageFile(file, length, paths.image);

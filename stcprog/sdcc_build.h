@@ -32,13 +32,17 @@ inline constexpr unsigned long kCompileLimitMs = 90000;
 // Report capacities: at most 14095 and 4095 bytes of captured text.
 inline constexpr size_t kCompileReport = 14096;
 inline constexpr size_t kConvertReport = 4096;
+// What makebin -s 65536 writes: every byte of the flash, 0xFF where the program sets nothing.
+inline constexpr long kImageSize = 65536;
 
 // The two steps, each passing only with status 0 and its file, each told on the status line.
 std::vector<build::Step> BuildSteps(const StcPaths& paths);
 
 // Runs the steps, each passed step told through status, and opens the image at position 0
 // with its length known. Returns how the build ended: kOk with the image open; a step's
-// ending; kClosed when closed() said the pupil closed the window during a step.
+// ending; kImageIncomplete when the image is not the kImageSize bytes makebin writes (a full
+// disk leaves it short, and a short image would erase the board for nothing); kClosed when
+// closed() said the pupil closed the window during a step.
 ending::Ending BuildImage(const StcPaths& paths, const std::function<void(const char*)>& status,
                           const std::function<bool()>& closed, ImageFile* image);
 

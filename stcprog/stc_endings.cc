@@ -20,6 +20,8 @@ const Row kEndings[] = {
     {What::kStepEnding, Step::kCompile, kCompileFailed, Words::kStepReport},
     {What::kStepEnding, Step::kLink, kLinkFailed, Words::kStepReport},
     {What::kStepEnding, Step::kConvert, kConvertFailed, Words::kStepReport},
+    {What::kImageIncomplete, Step::kNone, kConvertFailed, Words::kText, kImageIncomplete, nullptr,
+     Fill::kProgramPathStatus},
     {What::kNoBoard, Step::kNone, nullptr, Words::kText, kNoBoard, kNoBoardNextStep, Fill::kNone,
      true, kDownloadAgain},
     {What::kDownloadTimedOut, Step::kNone, nullptr, Words::kText, kTimedOutMessage},

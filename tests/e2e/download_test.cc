@@ -141,7 +141,7 @@ TEST(DownloadLinux, BoardFaultsTheToolRidesOut) {
     EXPECT_NE(run.output.find(u8"下载成功程序已运行"), std::string::npos) << run.output;
     const std::string flash = sim.Flash();
     ASSERT_EQ(flash.size(), 65536u);
-    EXPECT_EQ(flash.substr(0, 3000), tools.folder().Read("lumo/main.bin"));
+    EXPECT_EQ(flash.substr(0, 3000), tools.folder().Read("lumo/main.bin").substr(0, 3000));
   }
 }
 

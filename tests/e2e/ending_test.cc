@@ -4,6 +4,7 @@
 // run log's record of the ending. A compiler's own error is made by the real compilers (Linux)
 // and by their recorded words (Wine: a Windows program cannot start the Linux compilers).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -91,7 +92,11 @@ Made Make(const Case& c, Platform platform) {
   m.path = c.path;
   for (size_t at = m.path.find("{T}"); at != npos; at = m.path.find("{T}"))
     m.path.replace(at, 3, native_tools);
-  if (platform == Platform::kLinux)
+  // The preparation names the program as the profile writes it, with backslashes everywhere;
+  // every other path is the platform's.
+  const bool profile_path =
+      c.what == ending::What::kProgramNotAFile || c.what == ending::What::kProgramFileTooLarge;
+  if (platform == Platform::kLinux && !profile_path)
     for (char& ch : m.path)
       if (ch == '\\') ch = '/';
 
@@ -106,6 +111,17 @@ Made Make(const Case& c, Platform platform) {
   e2e::Environment environment;
   std::unique_ptr<e2e::SimulatedBoard> board;
   switch (c.cause) {
+    case Cause::kImageShort:
+      plan = tool == "stcprog" ? "convert=short:100" : "convert=short:0";
+      break;
+    case Cause::kProgramNotAFile:
+      fs::remove(tools.path() / family.user_program);
+      EXPECT_EQ(mkfifo((tools.path() / family.user_program).c_str(), 0644), 0);
+      break;
+    case Cause::kProgramFileTooLarge:
+      // Sparse: the size is what is refused, before a byte is read.
+      fs::resize_file(tools.path() / family.user_program, (size_t{64} << 20) + 1);
+      break;
     case Cause::kFontMissing:
       fs::remove(tools.path() / "ziku3.bin");
       break;

@@ -99,6 +99,52 @@ TEST(UnwritableUserProgram, NothingIsBuiltAndThePupilIsTold) {
   }
 }
 
+// A disk too full for the prepared program: the pupil's program stays whole as the host wrote
+// it (the prepared text goes to a new file first, which the disk cannot take), nothing is built,
+// and no new file is left beside it.
+TEST(FullDisk, AProgramThatCannotBeWrittenBackStaysWhole) {
+  StcFolder tools(Platform::kLinux);
+  const fs::path lumo = tools.path() / "lumo";
+  const fs::path kept = tools.folder().scratch() / "lumo-kept";
+  fs::copy(lumo, kept, fs::copy_options::recursive);
+  fs::remove_all(lumo);
+  uintmax_t used = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(kept))
+    if (entry.is_regular_file()) used += (entry.file_size() + 4095) / 4096 * 4096;
+  // A program whose 32-pixel text makes an array of about 40 KB.
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += u8"校";
+  const std::string program = u8"#include <STC8HX.h>\nvoid setup() {\n  show_font32(\"" + text +
+                              "\");\n}\nvoid loop() {}\n";
+  Mount full(lumo, static_cast<long>(used + 3 * 4096));
+  REQUIRE_MOUNT(full);
+  fs::copy(kept, lumo, fs::copy_options::recursive);
+  tools.folder().Write("lumo/main.c", program);
+  tools.Run("");
+  EXPECT_EQ(e2e::Steps(tools.Records()), std::vector<std::string>{});
+  EXPECT_EQ(
+      tools.Boxes(),
+      std::string("stcprog\t") +
+          u8"无法写回用户程序 lumo\\main.c（文件只读、被其它程序占用或磁盘已满），没有编译。\n");
+  EXPECT_EQ(tools.folder().Read("lumo/main.c"), program);
+  EXPECT_FALSE(fs::exists(lumo / "main.c.lumo-new"));
+}
+
+// makebin on a full disk ends well but leaves a short image: it is the convert step's failure,
+// and no download erases the board (the simulator is there to answer, and sees nothing).
+TEST(FullDisk, AShortImageIsNotDownloaded) {
+  StcFolder tools(Platform::kLinux);
+  tools.folder().Write("lumo/main.c", e2e::kStcPlain);
+  e2e::SimulatedBoard board(tools, {"--timeout-s", "3"});
+  ASSERT_TRUE(board.ready()) << board.Output();
+  const Outcome run = tools.Run("convert=short:0");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(tools.Boxes().find(u8"不完整（只有 0 字节），磁盘可能已满。"), std::string::npos)
+      << tools.Boxes();
+  EXPECT_EQ(run.output.find(u8"等待CPU重新上电"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(tools.path() / "lumo/main.bin"));
+}
+
 // On Windows a program that the host or an editor keeps open without sharing writes is the
 // usual case: under Wine the file is held the same way by a helper program.
 class UserProgramHeldOpen : public ::testing::TestWithParam<Platform> {};

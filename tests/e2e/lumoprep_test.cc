@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/utf8.h"
 #include "fixtures.h"
 #include "platform/host.h"
 
@@ -45,6 +46,25 @@ std::string LongTexts(const Family& p) {
   return "\xEF\xBB\xBF" + std::string(p.header) + "\r\n" + p.main_line + "\r\n  " + m + "16(\"" +
          ni62 + "\");\r\n  " + m + "16(\"" + ni62 + u8"好\");\r\n  " + m + "32(\"" + ni249 +
          "\");\r\n}\r\n";
+}
+
+// Notepad's "Unicode" (UTF-16 little-endian with its mark) of the typical program, with a
+// zero byte in a comment: every byte of it counts.
+std::string Utf16WithAZero(const std::string& utf8) {
+  std::string utf16 = "\xFF\xFE";
+  for (char32_t c : DecodeUtf8(std::string("// \0 zero\n", 11) + utf8)) {
+    const auto unit = [&](char32_t u) {
+      utf16 += static_cast<char>(u & 0xFF);
+      utf16 += static_cast<char>(u >> 8);
+    };
+    if (c >= 0x10000) {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      unit(c);
+    }
+  }
+  return utf16;
 }
 
 std::string NoHeaderNoMain(const Family& p) {
@@ -137,7 +157,8 @@ TEST_P(LumoprepAgainstLinux, WritesTheSameBytes) {
         {"no header", NoHeaderNoMain(p)},
         {"large", Large(p)},
         {"saved as GBK", host::Utf8ToGbk(Typical(p))},
-        {"a byte-order mark and long texts", LongTexts(p)}};
+        {"a byte-order mark and long texts", LongTexts(p)},
+        {"UTF-16 with a zero byte", Utf16WithAZero(Typical(p))}};
     for (int i = 0; i < 8; ++i)
       inputs.push_back({"random " + std::to_string(i), Random(p, &random)});
     for (const auto& [what, utf8] : inputs) {
@@ -250,7 +271,8 @@ TEST_P(Lumoprep, AFontFileThatCannotBeReadIsNamed) {
                 "lumoprep: cannot read the font file ziku3.bin; asr-mcu\\main.c is not prepared"),
             std::string::npos)
       << run.outcome.output;
-  EXPECT_NE(run.program.find(u8"draw_hanzi_16(\"\xC4\xE3\xBA\xC3\")"), std::string::npos);
+  // Not prepared: the file is the host's program as it was.
+  EXPECT_EQ(run.program, e2e::kVoice.hello);
 }
 
 TEST(FontFiles, SizesRegionsAndEmptyCells) {

@@ -195,14 +195,16 @@ void ExpectConsole(const ConsoleFolder& tools, const Ran& ran, const std::string
   EXPECT_EQ(WithoutCarriageReturns(ran.outcome.output), ConsoleBytes(tools.platform(), utf8));
 }
 
-void ExpectImage(const fs::path& file, long size) {
+void ExpectImage(const fs::path& file, long size, long filled_to) {
   if (size == 0) {
     EXPECT_FALSE(fs::exists(file)) << file << " is left behind";
     return;
   }
   const std::string bytes = ReadBytes(file);
-  EXPECT_TRUE(bytes == RecorderBytes(size))
-      << file << " holds " << bytes.size() << " bytes, not this run's " << size;
+  std::string expected = RecorderBytes(size);
+  if (static_cast<long>(expected.size()) < filled_to) expected.resize(filled_to, '\xFF');
+  EXPECT_TRUE(bytes == expected) << file << " holds " << bytes.size() << " bytes, not this run's "
+                                 << expected.size();
 }
 
 void ExpectProgram(const fs::path& file, bool written) {

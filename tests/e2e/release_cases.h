@@ -115,8 +115,9 @@ struct Job {
 void ExpectBox(const ConsoleFolder& tools, const std::string& title, const std::string& text);
 // The console text of the run, exactly.
 void ExpectConsole(const ConsoleFolder& tools, const Ran& ran, const std::string& utf8);
-// The file after the run: this run's output of size bytes, or (size 0) no file at all.
-void ExpectImage(const std::filesystem::path& file, long size);
+// The file after the run: this run's output of size bytes (filled up with 0xFF to filled_to, as
+// makebin fills its image), or (size 0) no file at all.
+void ExpectImage(const std::filesystem::path& file, long size, long filled_to = 0);
 // The pupil's program after the run: prepared for the board with the glyphs of 你好 taken
 // from the font files of the tool folder; or, when the pupil had none, still none.
 void ExpectProgram(const std::filesystem::path& file, bool written);

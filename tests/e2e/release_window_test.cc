@@ -144,7 +144,7 @@ TEST_P(StcprogRun, AsTheHostRunsIt) {
     job.check = [s, &c](const Ran&) {
       const StcFolder& tools = s->tools;
       ExpectBox(tools, "stcprog", c.box);
-      ExpectImage(tools.path() / "lumo/main.bin", c.image);
+      ExpectImage(tools.path() / "lumo/main.bin", c.image, 65536);
       ExpectProgram(tools.path() / "lumo/main.c", c.program);
       if (c.port == Port::kBoard && c.box.empty()) {
         // The flash: the image's bytes, then erased flash.

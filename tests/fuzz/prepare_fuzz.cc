@@ -369,10 +369,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteWholeFile("second.c", program);
   const PreparedProgram first = PrepareUserProgram(profile, "first.c");
   const PreparedProgram second = PrepareUserProgram(profile, "second.c");
-  FUZZ_CHECK(first.read && first.written && second.read && second.written,
-             "a program in the scratch folder was not read or not written back");
   const bool too_large = StoppedAtSizeBound(first);
   const bool stopped = too_large || !first.missing_font.empty();
+  // A preparation stopped on its way writes nothing; every other one writes the whole text.
+  FUZZ_CHECK(
+      first.read && second.read && first.written == !stopped && second.written == first.written,
+      "a program in the scratch folder was not read, or written when it should not be");
   FUZZ_CHECK(too_large == StoppedAtSizeBound(second), "only one preparation stopped at the bound");
   FUZZ_CHECK(first.missing_font == second.missing_font, "the font problems differ: %s and %s",
              first.missing_font.c_str(), second.missing_font.c_str());
@@ -384,14 +386,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(first.encoding == second.encoding && first.bom == second.bom &&
                  first.first_bad_line == second.first_bad_line,
              "two preparations found different encodings");
-  FUZZ_CHECK(out.find('\0') == std::string::npos, "a zero byte at %zu of %zu", out.find('\0'),
-             out.size());
-
-  // The decoded text: the program up to its first zero byte, without a UTF-8 mark, in GBK,
+  // The decoded text: the whole program, zero bytes too, without a byte-order mark, in GBK,
   // behind the prefix and its #line directive. Every character takes at least as many bytes
   // in the file as it gives GBK bytes, and a broken sequence of one or more bytes gives one
   // '?'.
-  const size_t read = std::min(program.find('\0'), program.size());
+  const size_t read = program.size();
   FUZZ_CHECK(first.bytes_read == read, "%zu bytes read of %zu", first.bytes_read, read);
   const SourceText source = DecodeUserProgram(program);
   const std::string& gbk = source.gbk;
@@ -416,7 +415,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     any_marker = any_marker || g.find(kMarkers[spelling][f]) != std::string::npos;
   if (!any_marker) FUZZ_CHECK(out == g, "a program without marker calls was changed");
 
-  for (int f = 0; f < 5 && !stopped; ++f) {
+  if (stopped) {
+    FUZZ_CHECK(out == program, "a preparation that stopped changed the host's program");
+    if (!first.missing_font.empty()) {
+      bool waiting = false;
+      for (int f = 0; f < 5; ++f) {
+        if (first.missing_font != FontOf(f).name) continue;
+        const std::string marker = kMarkers[spelling][f];
+        const size_t at = g.find(marker);
+        waiting =
+            waiting || (at != std::string::npos && at > 0 && ClosedOnItsLine(g, at, marker.size()));
+      }
+      FUZZ_CHECK(waiting, "%s is named, but no marker call of its sizes is in the program",
+                 first.missing_font.c_str());
+    }
+    return 0;
+  }
+
+  for (int f = 0; f < 5; ++f) {
     bool later_marker = false;
     for (int later = f + 1; later < 5; ++later)
       later_marker = later_marker || g.find(kMarkers[spelling][later]) != std::string::npos;
@@ -427,19 +443,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!ClosedOnItsLine(out, at, marker.size()),
                "a closed %s call at %zu was left unrewritten", marker.c_str(), at);
   }
-  if (!first.missing_font.empty()) {
-    bool waiting = false;
-    for (int f = 0; f < 5; ++f) {
-      if (first.missing_font != FontOf(f).name) continue;
-      const std::string marker = kMarkers[spelling][f];
-      const size_t at = out.find(marker);
-      waiting =
-          waiting || (at != std::string::npos && at > 0 && ClosedOnItsLine(out, at, marker.size()));
-    }
-    FUZZ_CHECK(waiting, "%s is named, but no marker call of its sizes waits",
-               first.missing_font.c_str());
-  }
-
   for (int f = 0; f < 5; ++f) CheckArrays(out, g, profile, f);
   CheckLines(out, gbk, profile, first.markers);
 

@@ -19,7 +19,10 @@
 //
 // RECORDER_PLAN holds "step=action" entries separated by commas; a step not named acts "ok":
 //   ok[:N]       writes the step's output (N bytes, default 64) and exits 0; a file it
-//                cannot write is an error on standard error and status 1
+//                cannot write is an error on standard error and status 1. makebin, as
+//                makebin -s 65536 does, fills its image up to 65536 bytes with 0xFF
+//   short:N      writes N bytes of the output and no more, and exits 0: what a converter
+//                does on a full disk
 //   warn         prints a warning on standard error, then as ok
 //   fail         prints an error on standard error, writes nothing, exits 1
 //   fail-leave   prints an error, writes the output anyway, exits 1
@@ -105,14 +108,16 @@ std::string OutputOf(const std::string& step, const std::vector<std::string>& ar
   return "";
 }
 
-// False when the file could not be written whole (a full disk, a read-only folder).
-bool WriteOutput(const std::string& path, long size) {
+// False when the file could not be written whole (a full disk, a read-only folder). After the
+// size bytes, 0xFF up to filled_to.
+bool WriteOutput(const std::string& path, long size, long filled_to = 0) {
   if (path.empty()) return true;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   bool ok = true;
   for (long i = 0; i < size && ok; ++i)
     ok = std::fputc(static_cast<int>((i * 7 + 1) & 0xFF), f) != EOF;
+  for (long i = size; i < filled_to && ok; ++i) ok = std::fputc(0xFF, f) != EOF;
   return std::fclose(f) == 0 && ok;
 }
 
@@ -179,17 +184,21 @@ int main(int argc, char** argv) {
     action.resize(colon);
   }
   const std::string output = OutputOf(step, args);
-  long size = action == "ok" && !value.empty() ? std::atol(value.c_str()) : 64;
+  long size =
+      (action == "ok" || action == "short") && !value.empty() ? std::atol(value.c_str()) : 64;
+  // makebin -s 65536 writes exactly that many bytes, 0xFF wherever the HEX file sets nothing.
+  const long filled_to = program.find("makebin") != std::string::npos ? 65536 : 0;
+  if (action == "short") return WriteOutput(output, size) ? 0 : 1;
 
   if (action == "hang") {
     std::this_thread::sleep_for(std::chrono::seconds(60));
-    WriteOutput(output, size);
+    WriteOutput(output, size, filled_to);
     return 0;
   }
   if (action == "fail" || action == "fail-leave") {
     std::fprintf(stderr, "%s: error: planned failure of the %s step\n", program.c_str(),
                  step.c_str());
-    if (action == "fail-leave") WriteOutput(output, size);
+    if (action == "fail-leave") WriteOutput(output, size, filled_to);
     return 1;
   }
   if (action == "replay") {
@@ -218,7 +227,7 @@ int main(int argc, char** argv) {
     fs::remove_all(Env("RECORDER_UNPLUG"), ignored);
   }
   // As a real tool does: a file it cannot write is an error.
-  if (!WriteOutput(output, size)) {
+  if (!WriteOutput(output, size, filled_to)) {
     std::fprintf(stderr, "%s: error: cannot write %s\n", program.c_str(), output.c_str());
     return 1;
   }

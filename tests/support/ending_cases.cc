@@ -80,6 +80,22 @@ std::vector<Case> Make() {
           .Path("ziku3.bin")
           .Shows(u8"找不到字库文件 ziku3.bin，汉字无法显示，没有编译。")
           .Logs("not built: the font file ziku3.bin is missing or cannot be read"),
+      // A full disk: makebin ends well but its image is short; no download erases the board.
+      C("stcprog", Cause::kImageShort, What::kImageIncomplete)
+          .OfStep(Step::kConvert, "makebin.exe", 100)
+          .Path("{T}lumo\\main.bin")
+          .Status(u8"BIN文件生成失败")
+          .Shows(u8"程序 makebin.exe 生成的文件 {path} 不完整（只有 100 字节），磁盘可能已满。")
+          .Logs("failed: the image {path} that makebin.exe left holds only 100 bytes"),
+      // Only a regular file is read: a FIFO would hang the tool for ever.
+      C("stcprog", Cause::kProgramNotAFile, What::kProgramNotAFile, Where::kLinuxOnly)
+          .Path("lumo\\main.c")
+          .Shows(u8"用户程序 {path} 不是普通的文件，无法读取，没有编译。")
+          .Logs("not built: the program {path} is no regular file"),
+      C("stcprog", Cause::kProgramFileTooLarge, What::kProgramFileTooLarge)
+          .Path("lumo\\main.c")
+          .Shows(u8"用户程序 {path} 超过 64 MB，太大了，没有编译。")
+          .Logs("not built: the program {path} is larger than 64 MB"),
       C("stcprog", Cause::kCompilerMissing, What::kCannotStart)
           .OfStep(Step::kCompile, "sdcc.exe")
           .Status(u8"编译失败")
@@ -204,6 +220,13 @@ std::vector<Case> Make() {
           .Path("F:\\")
           .Shows(u8"{path} 不见了")
           .Logs("the drive {path} is gone"),
+      // An empty image is never handed to the ISP program, and is gone.
+      C("ch57build", Cause::kImageShort, What::kImageIncomplete)
+          .OfStep(Step::kConvert, "riscv-none-embed-objcopy")
+          .Path("{T}\\ch57x\\download.bin")
+          .Shows(u8"程序 riscv-none-embed-objcopy 生成的文件 {path} 不完整（只有 0 "
+                 u8"字节），磁盘可能已满。")
+          .Logs("failed: the image {path} that riscv-none-embed-objcopy left holds only 0 bytes"),
       C("ch57build", Cause::kIspMissing, What::kIspNotStarted)
           .Path("ch57x\\ch573_isp.exe")
           .Shows(u8"无法启动 {path}，请检查 LumoBlock 的 ch57x 文件夹")

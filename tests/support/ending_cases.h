@@ -22,6 +22,9 @@ enum class Cause {
   kConvertFailsSilently,    // the converter ends with status 1 and prints nothing
   kProgramPathTooLong,      // the tool folder is so deep that the program's path is too long
   kFontMissing,             // the program draws 16-pixel text and ziku3.bin is not there
+  kProgramNotAFile,         // the user program's path is a FIFO
+  kProgramFileTooLarge,     // the user program's file is larger than 64 MB
+  kImageShort,              // the converter ends well but leaves a short image (a full disk)
   kPortMissing,             // COM3 leads nowhere
   kPortTaken,               // another program holds COM3
   kPortNotAllowed,          // this user may not open COM3's device
