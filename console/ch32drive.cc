@@ -101,7 +101,7 @@ int Ch32Drive() {
   StepRunner runner;
   const BuildResult result = RunBuild(kCh32DriveTool, &runner);
   int status = 0;
-  if (result.ending.what == ending::What::kClosed) {
+  if (result.ending.what == ending::What::kClosed || result.ending.BeforeAnything()) {
     Present(result.ending);
   } else {
     // The board's drive in download mode takes its time to write.

@@ -7,6 +7,7 @@
 #include "console/console_texts.h"
 #include "core/build_steps.h"
 #include "core/ending_table.h"
+#include "core/startup.h"
 #include "platform/host.h"
 #include "platform/run_log.h"
 
@@ -54,18 +55,33 @@ void Expand(const std::string& text, const RunValues& values, std::string* line,
     const std::string& value = inner == "T"   ? values.tool_folder
                                : inner == "D" ? values.desktop_folder
                                               : values.user_program;
-    if (inner != "P" && value.find(' ') != std::string::npos)
+    // A value with a blank, a tab or a quote must be quoted, or it would split its argument
+    // or end a quote (a folder "a b", or HOME='/x" --extra "y').
+    if (inner != "P" && value.find_first_of(" \t\"") != std::string::npos)
       blanked->emplace_back(line->size(), line->size() + value.size());
     *line += value;
   }
 }
 
-// Quotes text as one argument by the Windows rules: backslashes that end it are doubled, so
-// that the closing quote stays a quote.
-std::string Quoted(const std::string& argument) {
-  size_t trailing = 0;
-  while (trailing < argument.size() && argument[argument.size() - 1 - trailing] == '\\') ++trailing;
-  return '"' + argument + std::string(trailing, '\\') + '"';
+// Quotes text as one argument by the Windows rules (those of the C runtime that splits it): a
+// quote in it escaped, the backslashes before it doubled, and those that end it doubled, so
+// that the closing quote stays a quote. The program name takes no escapes (the system finds
+// the program by it up to the closing quote): it is only put in quotes.
+std::string Quoted(const std::string& argument, bool program_name) {
+  if (program_name) return '"' + argument + '"';
+  std::string quoted = "\"";
+  size_t slashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++slashes;
+      continue;
+    }
+    quoted.append(c == '"' ? slashes * 2 + 1 : slashes, '\\');
+    slashes = 0;
+    quoted += c;
+  }
+  quoted.append(slashes * 2, '\\');
+  return quoted + '"';
 }
 
 }  // namespace
@@ -98,7 +114,7 @@ std::string JoinCommand(const std::string& command, const RunValues& values) {
   size_t done = 0;
   for (const auto& [begin, end] : arguments) {
     quoted.append(line, done, begin - done);
-    quoted += Quoted(line.substr(begin, end - begin));
+    quoted += Quoted(line.substr(begin, end - begin), begin == 0);
     done = end;
   }
   quoted.append(line, done, std::string::npos);
@@ -115,6 +131,9 @@ BuildResult RunBuild(const ConsoleTool& tool, StepRunner* runner) {
   values.tool_folder = host::ToolFolder();
   if (tool.uses_desktop) values.desktop_folder = host::DesktopFolder();
   values.user_program = tool.profile->user_program;
+  // A folder the build cannot work from is said before anything is touched.
+  result.ending = CheckToolFolder(values.tool_folder, kConsoleLongestPath, "");
+  if (!result.ending.ok()) return result;
 
   // A word counts when it occurs after the very first character of the program.
   PreparedProgram prepared;

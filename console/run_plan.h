@@ -26,9 +26,10 @@ struct RunValues {
 // {Word?text} is the text when the program holds the feature word, {Word?text|other} the
 // other text when it does not. Everything else, blanks included, is taken as it stands.
 //
-// JoinCommand quotes an argument that holds a folder value with a blank in it as a whole (a
-// program path as well, which CreateProcess would otherwise cut at the first blank); without
-// such a folder the line is exactly the template's text. PathOf never quotes.
+// JoinCommand quotes an argument that holds a folder value with a blank, a tab or a quote in it
+// as a whole, by the Windows rules (a program path as well, which CreateProcess would
+// otherwise cut at the first blank); without such a folder the line is exactly the template's
+// text. PathOf never quotes.
 std::string JoinCommand(const std::string& command, const RunValues& values);
 std::string PathOf(const std::string& path, const RunValues& values);
 

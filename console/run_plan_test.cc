@@ -8,6 +8,9 @@
 
 #include "console/tools.h"
 #include "core/command_line.h"
+#include "core/step_runner.h"
+#include "platform/host.h"
+#include "tests/support/step_child_command.h"
 
 using namespace console;
 
@@ -71,6 +74,31 @@ TEST(ConsoleCommands, FoldersWithBlanksAreQuotedArgumentByArgument) {
   const std::string compile = JoinCommand(kCh57BuildTool.compile, v);
   EXPECT_NE(compile.find(R"( "-IC:\Program Files\Lumo\\ch57x\temp\\" "-IC:)"), std::string::npos)
       << compile;
+}
+
+// Every character a folder name may hold reaches the program as it stands, through the real
+// splitter of the platform: the child's C runtime on Windows, the platform layer's split on
+// Linux (where the host's backslashes become slashes). A quote or a tab in the user's folder
+// no longer adds arguments or splits one (HOME='/x" --extra "y' once gave objcopy two more).
+TEST(ConsoleCommands, EveryCharacterOfAFolderReachesTheProgram) {
+  std::string characters = "\t ";
+  for (char c = 0x21; c < 0x7F; ++c) characters += c;
+  for (const std::string& inner : {characters, std::string("x\" --extra-injected-arg \"y"),
+                                   std::string("ends in a quote\""), std::string("a\\\"b\\")}) {
+    SCOPED_TRACE(inner);
+    RunValues v = Values(kCh32HexTool, "C:\\Tools\\");
+    v.desktop_folder = "C:\\Users\\" + inner;
+    StepRunner runner;
+    runner.Begin();
+    const ending::Ending end =
+        runner.Run(JoinCommand(StepChildCommand("args -O ihex \"user.elf\" {D}\\main.hex"), v), 10000);
+    EXPECT_TRUE(end.ok()) << ending::Describe(end);
+    std::string expected = "[-O][ihex][user.elf][" + v.desktop_folder + "\\main.hex]";
+    if (host::NativePath("\\") == "/")
+      for (char& c : expected)
+        if (c == '\\') c = '/';
+    EXPECT_EQ(runner.ReadCapture(100000), expected);
+  }
 }
 
 TEST(ConsolePaths, PathsAreNeverQuoted) {

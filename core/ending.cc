@@ -65,6 +65,13 @@ std::string Describe(const Ending& e) {
     case What::kOutputPathTooLong:
       text = "failed: the file of " + e.program + ", " + e.path + ", is past the longest path";
       break;
+    case What::kToolFolderTooLong:
+      text = "not built: the tool folder " + e.path + " is " + std::to_string(e.status) +
+             " characters long, more than the " + std::to_string(e.limit_ms) + " it may be";
+      break;
+    case What::kFolderNameUnusable:
+      text = "not built: the tool folder's name holds " + e.path;
+      break;
     case What::kNoDesktop:
       text = "not built: no desktop folder " + e.path;
       break;

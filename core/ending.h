@@ -31,6 +31,10 @@ enum class What {
   kNoOutput,           // it ended well but left no file (path)
   kOutputPathTooLong,  // its file (path) lies past the longest path the system opens
 
+  // The tool folder, told before anything runs.
+  kToolFolderTooLong,   // path: the folder, status: its length, limit_ms: the longest it may be
+  kFolderNameUnusable,  // path: the characters in its name the outside programs cannot take
+
   // What the tools need around the build.
   kNoDesktop,           // path: the desktop folder that is not there (may be empty)
   kBuildFolderMissing,  // path: the folder the steps must run in
@@ -81,6 +85,11 @@ struct Ending {
   std::string hint;
 
   bool ok() const { return what == What::kOk; }
+  // An ending told before the run touched anything (the tool folder cannot be worked from):
+  // nothing is to be cleaned up after it.
+  bool BeforeAnything() const {
+    return what == What::kToolFolderTooLong || what == What::kFolderNameUnusable;
+  }
   // A step's own ending: its program could not run, ran too long, failed or left no file.
   bool OfStep() const { return what >= What::kCannotStart && what <= What::kOutputPathTooLong; }
 };

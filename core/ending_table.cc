@@ -40,6 +40,8 @@ std::vector<std::string> ValuesOf(Fill fill, const Ending& e) {
       return {std::to_string(host::LongestPath()), Tail(e.path)};
     case Fill::kProgramPathStatus:
       return {e.program, e.path, std::to_string(e.status)};
+    case Fill::kLengthAndLimit:
+      return {std::to_string(e.status), std::to_string(e.limit_ms)};
   }
   return {};
 }
@@ -142,6 +144,10 @@ namespace {
 
 const Row kEveryTool[] = {
     {What::kClosed, Step::kNone, nullptr, Words::kNothing},
+    {What::kToolFolderTooLong, Step::kNone, nullptr, Words::kText, kToolFolderTooLong, nullptr,
+     Fill::kLengthAndLimit},
+    {What::kFolderNameUnusable, Step::kNone, nullptr, Words::kText, kFolderNameUnusable, nullptr,
+     Fill::kPath},
     {What::kProgramPathTooLong, Step::kNone, nullptr, Words::kText, kUserProgramPathTooLong,
      nullptr, Fill::kLongestPathAndTail},
     {What::kProgramNotWritten, Step::kNone, nullptr, Words::kText, kUserProgramNotWritten, nullptr,

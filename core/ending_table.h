@@ -24,6 +24,7 @@ enum class Fill {
   kPortDeviceGroup,     // %d %s %s: the port, its device, the group
   kLongestPathAndTail,  // %zu %s: the longest path the system opens, the path's end
   kProgramPathStatus,   // %s %s %d: the program, the path, the status
+  kLengthAndLimit,      // %d %lu: the status (a length) and the limit
 };
 
 // What a row shows.

@@ -64,10 +64,13 @@ TEST(PortFromCommandLine, TheFirstWordCountsAsTheNameOnlyWhenItIsThisProgram) {
 }
 
 TEST(JoinCommandLine, SplitGivesTheArgumentsBack) {
+  std::string every = "\t ";
+  for (char c = 0x21; c < 0x7F; ++c) every += c;
   const std::vector<std::vector<std::string>> cases = {
       {"/opt/tools/stcprog", "COM3"},
       {"/opt/My Tools/stcprog", "COM3", "two words", ""},
       {"prog", "a\"b", "tail\\", "back\\\\\"slash", "\t"},
+      {"prog", every, every + "\\", "\"" + every + "\""},
   };
   for (const auto& args : cases) EXPECT_EQ(SplitCommandLine(JoinCommandLine(args)), args);
 }

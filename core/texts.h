@@ -45,6 +45,17 @@ inline constexpr char kPortsHeading[] = "这台电脑的串口：";
 inline constexpr char kNoPortsFound[] = "没有找到任何串口";
 inline constexpr char kOnlyUsbPort[] = "只有一个 USB 串口：%s，板子可能在这个端口上";
 
+// The tool folder is too long for the longest path the tool uses (%d its length, %lu the
+// longest it may be, counted as the system counts them), so nothing is built.
+inline constexpr char kToolFolderTooLong[] =
+    "LumoBlock 所在的文件夹路径有 %d 个字符，超过了 %lu 个，无法编译，请把 LumoBlock "
+    "放到路径较短的文件夹";
+// The tool folder's name holds characters that the outside programs cannot take (%s: the
+// characters found, "% 或 ;").
+inline constexpr char kFolderNameUnusable[] =
+    "LumoBlock 所在的文件夹名里有 %s，下载程序无法使用，请把 LumoBlock "
+    "放到名字里没有这些字符的文件夹";
+
 // The user program's own path is longer than the system's file calls take, so it cannot be
 // read or prepared: %zu is the longest path in characters, %s the path's end.
 inline constexpr char kUserProgramPathTooLong[] =

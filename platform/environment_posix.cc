@@ -38,6 +38,8 @@ bool SetEnvironment(const std::string& name, const std::string& value) {
 }
 
 std::string SearchPathVariable() { return "PATH"; }
+std::string HandOffUnsafeCharacters() { return ":"; }
+
 char SearchPathSeparator() { return ':'; }
 
 unsigned long long Milliseconds() {

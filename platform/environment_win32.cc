@@ -26,6 +26,8 @@ bool SetEnvironment(const std::string& name, const std::string& value) {
 }
 
 std::string SearchPathVariable() { return "path"; }
+std::string HandOffUnsafeCharacters() { return "%;"; }
+
 char SearchPathSeparator() { return ';'; }
 
 unsigned long long Milliseconds() { return GetTickCount64(); }

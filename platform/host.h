@@ -59,6 +59,9 @@ bool SetEnvironment(const std::string& name, const std::string& value);
 // separator of its entries.
 std::string SearchPathVariable();
 char SearchPathSeparator();
+// The characters that a folder on the search path or a batch file's own folder cannot hold
+// here: Windows "%;" (cmd expands %~dp0 and splits the path at ';'), Linux ":".
+std::string HandOffUnsafeCharacters();
 
 // The host path as this platform's own calls take it (Linux: backslashes become slashes),
 // for texts that leave the host layer, such as an entry of the search path.

@@ -8,6 +8,7 @@
 #include "core/info_request.h"
 #include "core/port_text.h"
 #include "core/prepare.h"
+#include "core/startup.h"
 #include "platform/host.h"
 #include "platform/run_log.h"
 #include "platform/serial.h"
@@ -59,11 +60,16 @@ class StcProgDlg : public CProgressDlg {
   void OnInitDialog() override {
     SetProgressRange();
     port_ = PortFromCommandLine(host::CommandLine(), host::ProgramFile()).number;
-    paths_ = StcPathsFor(host::ToolFolder());
-    host::RemoveFile(paths_.image);
-    host::RemoveFile(paths_.hex);
-    PreparedProgram prepared;
-    prepared_ = PrepareForBuild(kStc8Profile, paths_.user_program, &prepared);
+    const std::string tool_folder = host::ToolFolder();
+    paths_ = StcPathsFor(tool_folder);
+    // A folder the build cannot work from is said before anything is touched.
+    prepared_ = CheckToolFolder(tool_folder, kStcprogLongestPath, "");
+    if (prepared_.ok()) {
+      host::RemoveFile(paths_.image);
+      host::RemoveFile(paths_.hex);
+      PreparedProgram prepared;
+      prepared_ = PrepareForBuild(kStc8Profile, paths_.user_program, &prepared);
+    }
     SetStatus(kCompiling);
     StartTimer(kPipelineTimer, kPipelineDelayMs);
   }

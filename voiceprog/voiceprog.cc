@@ -10,6 +10,7 @@
 #include "core/info_request.h"
 #include "core/port_text.h"
 #include "core/prepare.h"
+#include "core/startup.h"
 #include "core/step_runner.h"
 #include "platform/host.h"
 #include "platform/process.h"
@@ -57,6 +58,15 @@ class VoiceProgDlg : public CProgressDlg {
     port_ = PortFromCommandLine(host::CommandLine(), host::ProgramFile()).number;
     tool_folder_ = host::ToolFolder();
     paths_ = VoicePathsFor(tool_folder_);
+    // A folder the build or the hand-offs cannot work from is said before anything is touched.
+    prepared_ =
+        CheckToolFolder(tool_folder_, kVoiceprogLongestPath, host::HandOffUnsafeCharacters());
+    if (!prepared_.ok()) {
+      SetStatus(kCompiling);
+      SetProgressRange();
+      StartTimer(kPipelineTimer, kPipelineDelayMs);
+      return;
+    }
     PreparedProgram prepared;
     prepared_ = PrepareForBuild(kVoiceProfile, paths_.user_program, &prepared);
     host::RemoveFile(paths_.image);

@@ -50,8 +50,8 @@ struct Made {
   std::string port_help;  // while the run's ports were there
 };
 
-// A tool folder whose path is so long that the console tool starts but its user program lies
-// past the longest path Windows opens (the run log then goes to the user's own folder).
+// A tool folder whose path is so long that the console tool starts but its converter's path
+// lies past the longest path Windows opens (the run log may go to the user's own folder).
 std::unique_ptr<ConsoleFolder> DeepFolder(Platform platform) {
   size_t base;
   {
@@ -74,8 +74,13 @@ Made Make(const Case& c, Platform platform) {
   Made m;
   const std::string tool = c.tool;
   const bool toolchain = c.cause != Cause::kCompilerMissing;
-  if (c.cause == Cause::kProgramPathTooLong) {
+  if (c.cause == Cause::kToolFolderTooLong) {
     m.tools = DeepFolder(platform);
+  } else if (c.cause == Cause::kFolderNameUnusable) {
+    // The characters that the platform's hand-offs cannot take: the batch file's %, the
+    // search path's separator.
+    m.tools = std::make_unique<e2e::VoiceFolder>(platform,
+                                                 platform == Platform::kWindows ? "a%b;c" : "a:b");
   } else if (tool == "stcprog") {
     m.tools = std::make_unique<e2e::StcFolder>(platform, "tools", toolchain);
   } else if (tool == "voiceprog") {
@@ -104,8 +109,9 @@ Made Make(const Case& c, Platform platform) {
                               : tool == "voiceprog" ? e2e::kVoice
                               : tool == "ch57build" ? e2e::kCh57
                                                     : e2e::kCh32;
-  if (c.cause != Cause::kProgramPathTooLong)
-    tools.folder().Write(family.user_program, family.hello);
+  if (c.cause != Cause::kToolFolderTooLong) tools.folder().Write(family.user_program, family.hello);
+  if (c.cause == Cause::kFolderNameUnusable)
+    m.path = platform == Platform::kWindows ? u8"% 或 ;" : ":";
 
   std::string plan;
   e2e::Environment environment;
@@ -195,7 +201,7 @@ Made Make(const Case& c, Platform platform) {
   // Wine opens longer paths than Windows: the log of the deep folder may be in it, or in the
   // user's own folder.
   const fs::path own_log = tools.path() / "logs" / (tool + ".log");
-  m.log = c.cause != Cause::kProgramPathTooLong ? e2e::release::RunLogBlock(tools, tool)
+  m.log = c.cause != Cause::kToolFolderTooLong ? e2e::release::RunLogBlock(tools, tool)
           : fs::exists(own_log)
               ? LastBlock(own_log)
               : LastBlock(e2e::WineUser() / "AppData/Local/LumoBlock/logs" / (tool + ".log"));

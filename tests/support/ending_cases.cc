@@ -106,9 +106,9 @@ std::vector<Case> Make() {
           .Status(u8"BIN文件生成失败")
           .Shows(u8"程序 makebin.exe 出错退出（退出码 1），没有输出信息。")
           .Logs("failed: makebin.exe ended with status 1 (convert step)"),
-      // stcprog's program path is as long as its own: a tool that starts can read it. Here the
-      // folder takes the program file but not the user program.
-      C("ch32hex", Cause::kProgramPathTooLong, What::kProgramPathTooLong, Where::kWindowsOnly)
+      // A folder in which the converter's path would be too long is refused first, so no
+      // run comes this far.
+      C("ch32hex", Cause::kProgramPathTooLong, What::kProgramPathTooLong, Where::kUnitOnly)
           .Path("{T}ch32v103\\main.cpp")
           .Shows(kProgramPathTooLong)
           .Logs("not built: the program's path {path} is past the longest path"),
@@ -178,6 +178,13 @@ std::vector<Case> Make() {
           .Port(3)
           .Shows(kPortTakenText)
           .Logs("COM3 is held by another program"),
+      // The batch file and the search path cannot take the folder's name ({path}: the
+      // characters found, which differ by platform).
+      C("voiceprog", Cause::kFolderNameUnusable, What::kFolderNameUnusable)
+          .Path("% 或 ;")
+          .Shows(u8"LumoBlock 所在的文件夹名里有 {path}，下载程序无法使用，请把 LumoBlock "
+                 u8"放到名字里没有这些字符的文件夹")
+          .Logs("not built: the tool folder's name holds {path}"),
       C("voiceprog", Cause::kDownloadProgramMissing, What::kHandOffNotStarted)
           .OfStep(Step::kNone, "asr-download.exe")
           .Status(u8"下载程序没有启动")
@@ -206,6 +213,13 @@ std::vector<Case> Make() {
           .Path("ziku3.bin")
           .Shows(u8"找不到字库文件 ziku3.bin，汉字无法显示，没有编译。")
           .Logs("not built: the font file ziku3.bin is missing or cannot be read"),
+      // The folder is told before anything runs; the tool starts from it all the same.
+      C("ch32hex", Cause::kToolFolderTooLong, What::kToolFolderTooLong, Where::kWindowsOnly)
+          .OfStep(Step::kNone, "", 245)
+          .Path("{T}")
+          .Shows(u8"LumoBlock 所在的文件夹路径有 245 个字符，超过了 207 个，无法编译，请把 "
+                 u8"LumoBlock 放到路径较短的文件夹")
+          .Logs("not built: the tool folder {path} is 245 characters long, more than the 207"),
       C("ch32drive", Cause::kCompilerMissing, What::kCannotStart)
           .OfStep(Step::kCompile, gxx)
           .Shows(u8"无法启动程序 riscv-none-embed-g++：找不到该程序或它无法运行。")
@@ -261,6 +275,7 @@ ending::Ending EndingOf(const Case& c, const std::string& tool_folder, const std
   e.group = c.group;
   e.report = report;
   if (c.what == ending::What::kTimedOut) e.limit_ms = 15000;
+  if (c.what == ending::What::kToolFolderTooLong) e.limit_ms = 207;
   return e;
 }
 

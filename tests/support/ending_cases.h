@@ -20,7 +20,9 @@ enum class Cause {
   kCompilerMissing,         // the tool folder has no compiler
   kCompileHangs,            // the compiler hangs until its limit
   kConvertFailsSilently,    // the converter ends with status 1 and prints nothing
-  kProgramPathTooLong,      // the tool folder is so deep that the program's path is too long
+  kProgramPathTooLong,      // the program's path is too long (the tools' folder check comes first)
+  kToolFolderTooLong,       // the tool folder is too deep for the longest path the tool uses
+  kFolderNameUnusable,      // the tool folder's name holds what the hand-offs cannot take
   kFontMissing,             // the program draws 16-pixel text and ziku3.bin is not there
   kProgramNotAFile,         // the user program's path is a FIFO
   kProgramFileTooLarge,     // the user program's file is larger than 64 MB

@@ -7,6 +7,7 @@
 //                begin, and end
 //   spawnhang ...  the same, then hang for a minute
 //   env NAME     write the value of that environment variable to standard output
+//   args         write every later argument as it arrived, each between [ and ], and end
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string command = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : "";
+    if (command == "args") {
+      for (int k = i + 1; k < argc; ++k) {
+        Put(stdout, "[", 1);
+        Put(stdout, argv[k], std::strlen(argv[k]));
+        Put(stdout, "]", 1);
+      }
+      return 0;
+    }
     if (command == "print") {
       Put(stdout, value, std::strlen(value)), ++i;
     } else if (command == "env") {

@@ -1,0 +1,24 @@
+#include "core/startup.h"
+
+#include "platform/host.h"
+
+ending::Ending CheckToolFolder(const std::string& tool_folder, size_t longest_path,
+                               const std::string& forbidden) {
+  using ending::What;
+  std::string found;
+  for (char c : forbidden) {
+    if (tool_folder.find(c) == std::string::npos) continue;
+    if (!found.empty()) found += " 或 ";
+    found += c;
+  }
+  if (!found.empty()) return ending::WithPath(What::kFolderNameUnusable, found);
+  const size_t length = host::PathLength(tool_folder);
+  const size_t longest =
+      host::LongestPath() > longest_path ? host::LongestPath() - longest_path : 0;
+  if (length <= longest) return ending::Ending();
+  ending::Ending too_long =
+      ending::WithPath(What::kToolFolderTooLong, host::NativePath(tool_folder));
+  too_long.status = static_cast<int>(length);
+  too_long.limit_ms = static_cast<unsigned long>(longest);
+  return too_long;
+}
