@@ -103,6 +103,8 @@ int Ch32Drive() {
   int status = 0;
   if (result.ending.what == ending::What::kClosed || result.ending.BeforeAnything()) {
     Present(result.ending);
+    // A second start while a run goes on fails as every console tool fails, with status 1.
+    if (result.ending.what == ending::What::kAnotherRun) status = 1;
   } else {
     // The board's drive in download mode takes its time to write.
     if (result.ending.ok()) host::SetWorkTitle(WorkTitle(kCh32DriveTool, kTitleCopying));

@@ -131,8 +131,11 @@ BuildResult RunBuild(const ConsoleTool& tool, StepRunner* runner) {
   values.tool_folder = host::ToolFolder();
   if (tool.uses_desktop) values.desktop_folder = host::DesktopFolder();
   values.user_program = tool.profile->user_program;
-  // A folder the build cannot work from is said before anything is touched.
-  result.ending = CheckToolFolder(values.tool_folder, kConsoleLongestPath, "");
+  // One run at a time, and a folder the build cannot work from, are said before anything is
+  // touched.
+  result.ending = TakeRunLock(values.tool_folder, &result.run_lock);
+  if (result.ending.ok())
+    result.ending = CheckToolFolder(values.tool_folder, kConsoleLongestPath, "");
   if (!result.ending.ok()) return result;
 
   // A word counts when it occurs after the very first character of the program.

@@ -5,12 +5,14 @@
 #define LUMO_CONSOLE_RUN_PLAN_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/ending.h"
 #include "core/prepare.h"
 #include "core/step_runner.h"
+#include "platform/host.h"
 
 namespace console {
 
@@ -62,6 +64,7 @@ struct BuildResult {
   // end; else why the program was not built.
   ending::Ending ending;
   RunValues values;
+  std::unique_ptr<host::FileLock> run_lock;  // the tool folder's, held until the run ends
 };
 
 // Resolves the folders, prepares the user program, and runs the steps, each under its work

@@ -90,8 +90,8 @@ TEST(ConsoleCommands, EveryCharacterOfAFolderReachesTheProgram) {
     v.desktop_folder = "C:\\Users\\" + inner;
     StepRunner runner;
     runner.Begin();
-    const ending::Ending end =
-        runner.Run(JoinCommand(StepChildCommand("args -O ihex \"user.elf\" {D}\\main.hex"), v), 10000);
+    const ending::Ending end = runner.Run(
+        JoinCommand(StepChildCommand("args -O ihex \"user.elf\" {D}\\main.hex"), v), 10000);
     EXPECT_TRUE(end.ok()) << ending::Describe(end);
     std::string expected = "[-O][ihex][user.elf][" + v.desktop_folder + "\\main.hex]";
     if (host::NativePath("\\") == "/")

@@ -65,6 +65,9 @@ std::string Describe(const Ending& e) {
     case What::kOutputPathTooLong:
       text = "failed: the file of " + e.program + ", " + e.path + ", is past the longest path";
       break;
+    case What::kAnotherRun:
+      text = "refused: another run holds the tool folder's lock " + e.path;
+      break;
     case What::kToolFolderTooLong:
       text = "not built: the tool folder " + e.path + " is " + std::to_string(e.status) +
              " characters long, more than the " + std::to_string(e.limit_ms) + " it may be";

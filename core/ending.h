@@ -32,6 +32,7 @@ enum class What {
   kOutputPathTooLong,  // its file (path) lies past the longest path the system opens
 
   // The tool folder, told before anything runs.
+  kAnotherRun,          // another run holds the tool folder's lock (a double click)
   kToolFolderTooLong,   // path: the folder, status: its length, limit_ms: the longest it may be
   kFolderNameUnusable,  // path: the characters in its name the outside programs cannot take
 
@@ -88,7 +89,8 @@ struct Ending {
   // An ending told before the run touched anything (the tool folder cannot be worked from):
   // nothing is to be cleaned up after it.
   bool BeforeAnything() const {
-    return what == What::kToolFolderTooLong || what == What::kFolderNameUnusable;
+    return what == What::kAnotherRun || what == What::kToolFolderTooLong ||
+           what == What::kFolderNameUnusable;
   }
   // A step's own ending: its program could not run, ran too long, failed or left no file.
   bool OfStep() const { return what >= What::kCannotStart && what <= What::kOutputPathTooLong; }

@@ -144,6 +144,7 @@ namespace {
 
 const Row kEveryTool[] = {
     {What::kClosed, Step::kNone, nullptr, Words::kNothing},
+    {What::kAnotherRun, Step::kNone, nullptr, Words::kText, kAnotherRun},
     {What::kToolFolderTooLong, Step::kNone, nullptr, Words::kText, kToolFolderTooLong, nullptr,
      Fill::kLengthAndLimit},
     {What::kFolderNameUnusable, Step::kNone, nullptr, Words::kText, kFolderNameUnusable, nullptr,

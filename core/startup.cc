@@ -2,6 +2,13 @@
 
 #include "platform/host.h"
 
+ending::Ending TakeRunLock(const std::string& tool_folder, std::unique_ptr<host::FileLock>* lock) {
+  const std::string path = tool_folder + kRunLockFile;
+  *lock = std::make_unique<host::FileLock>(path);
+  if ((*lock)->state() != host::FileLock::State::kTaken) return ending::Ending();
+  return ending::WithPath(ending::What::kAnotherRun, host::NativePath(path));
+}
+
 ending::Ending CheckToolFolder(const std::string& tool_folder, size_t longest_path,
                                const std::string& forbidden) {
   using ending::What;

@@ -5,9 +5,11 @@
 #define LUMO_CORE_STARTUP_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "core/ending.h"
+#include "platform/host.h"
 
 // The longest path each tool uses, relative to its tool folder (the folder's own separator
 // not counted):
@@ -18,6 +20,16 @@ inline constexpr size_t kStcprogLongestPath = 24;
 inline constexpr size_t kVoiceprogLongestPath = 86;
 // The console tools: the converter, "\lumo-asr\RISCV-GCC\bin\riscv-none-embed-objcopy.exe".
 inline constexpr size_t kConsoleLongestPath = 52;
+
+// The name of the lock file in the tool folder that one run of any of the tools holds at a
+// time (the console tools share ch32v103\ and its outputs, so one lock for all).
+inline constexpr char kRunLockFile[] = "lumoblock.lock";
+
+// Takes the tool folder's lock for the run (kept in *lock for as long as the run goes on):
+// kOk when this run holds it, or when the lock file cannot be made (a read-only tool folder, a
+// share without locks: the run goes on without it, as it always has); kAnotherRun (path: the
+// lock file) when another run holds it.
+ending::Ending TakeRunLock(const std::string& tool_folder, std::unique_ptr<host::FileLock>* lock);
 
 // kOk, or kToolFolderTooLong (status: the folder's length, limit_ms: the longest it may be,
 // both as the system counts them) or kFolderNameUnusable (path: the characters found, in the

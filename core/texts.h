@@ -45,6 +45,10 @@ inline constexpr char kPortsHeading[] = "这台电脑的串口：";
 inline constexpr char kNoPortsFound[] = "没有找到任何串口";
 inline constexpr char kOnlyUsbPort[] = "只有一个 USB 串口：%s，板子可能在这个端口上";
 
+// Another run of a tool holds the tool folder (a double click started two): this one ends at
+// once and touches nothing, since the program it would read is the one the first run prepared.
+inline constexpr char kAnotherRun[] = "上一次的编译还没有结束，请等它结束后再试";
+
 // The tool folder is too long for the longest path the tool uses (%d its length, %lu the
 // longest it may be, counted as the system counts them), so nothing is built.
 inline constexpr char kToolFolderTooLong[] =

@@ -1,6 +1,7 @@
 // Linux side of host.h: files by the host's paths, whose backslashes become slashes.
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,6 +123,22 @@ bool ReplaceFileBytes(const std::string& path, const std::string& bytes, size_t*
   bool ok = *written == bytes.size() && ftruncate(in_place, static_cast<off_t>(bytes.size())) == 0;
   ok = fsync(in_place) == 0 && ok;
   return close(in_place) == 0 && ok;
+}
+
+FileLock::FileLock(const std::string& path) {
+  const int fd = open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    handle_ = fd;
+    state_ = State::kHeld;
+    return;
+  }
+  state_ = errno == EWOULDBLOCK ? State::kTaken : State::kUnavailable;
+  close(fd);
+}
+
+FileLock::~FileLock() {
+  if (handle_ >= 0) close(static_cast<int>(handle_));  // releases the lock
 }
 
 void RemoveFile(const std::string& path) { unlink(NativePath(path).c_str()); }

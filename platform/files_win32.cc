@@ -100,6 +100,26 @@ bool ReplaceFileBytes(const std::string& path, const std::string& bytes, size_t*
   return CloseHandle(in_place) != 0 && ok;
 }
 
+FileLock::FileLock(const std::string& path) {
+  // Not inheritable (no security attributes): a program the tool starts never holds it.
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  OVERLAPPED at{};
+  if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    handle_ = reinterpret_cast<intptr_t>(file);
+    state_ = State::kHeld;
+    return;
+  }
+  state_ = GetLastError() == ERROR_LOCK_VIOLATION ? State::kTaken : State::kUnavailable;
+  CloseHandle(file);
+}
+
+FileLock::~FileLock() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));  // releases the lock
+}
+
 void RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }
 
 bool CopyFileReplacing(const std::string& from, const std::string& to) {

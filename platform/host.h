@@ -7,6 +7,7 @@
 #ifndef LUMO_PLATFORM_HOST_H_
 #define LUMO_PLATFORM_HOST_H_
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -89,6 +90,28 @@ bool FileExists(const std::string& path);
 
 // The file's size in bytes; -1 when it cannot be opened.
 long long FileSize(const std::string& path);
+
+// An exclusive lock on a file, made when it is missing, taken without waiting and held until
+// the object goes or the process ends (the system then releases it, also when the process is
+// killed). Its handle is never inherited by the programs the tool starts, so a program that
+// runs on after the tool (the ISP program) does not hold it. Linux: flock; Windows: LockFileEx.
+class FileLock {
+ public:
+  enum class State {
+    kHeld,         // this process holds it
+    kTaken,        // another process holds it
+    kUnavailable,  // the file cannot be made or locked (a read-only folder, a share without locks)
+  };
+  explicit FileLock(const std::string& path);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  State state() const { return state_; }
+
+ private:
+  intptr_t handle_ = -1;
+  State state_ = State::kUnavailable;
+};
 
 // True when the path names a folder.
 bool FolderExists(const std::string& path);

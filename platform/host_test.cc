@@ -101,6 +101,22 @@ TEST(HostFiles, ReadRegularFileReadsBoundedRegularFiles) {
   EXPECT_EQ(host::ReadRegularFile("missing.c", 100, &read), host::FileRead::kCannotOpen);
 }
 
+// One holder at a time: a second lock on the file is refused at once, and free again once
+// the first goes; a lock file that cannot be made is no lock, and no refusal.
+TEST(HostFiles, FileLockHasOneHolder) {
+  ScratchFolder scratch;
+  {
+    host::FileLock first("run.lock");
+    EXPECT_EQ(first.state(), host::FileLock::State::kHeld);
+    host::FileLock second("run.lock");
+    EXPECT_EQ(second.state(), host::FileLock::State::kTaken);
+  }
+  host::FileLock again("run.lock");
+  EXPECT_EQ(again.state(), host::FileLock::State::kHeld);
+  host::FileLock nowhere("no-such-folder\\run.lock");
+  EXPECT_EQ(nowhere.state(), host::FileLock::State::kUnavailable);
+}
+
 TEST(HostText, GbkReadsBackAsUtf8) {
   const std::string gbk = "\xC4\xE3\xBA\xC3, ok";  // 你好
   EXPECT_EQ(host::GbkToUtf8(gbk), u8"\u4F60\u597D, ok");

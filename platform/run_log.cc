@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "lumo_version.h"
@@ -14,7 +15,10 @@ constexpr char kSeparator[] = "==== ";
 
 struct Log {
   bool begun = false;
-  std::string path;              // the file; empty when no folder takes it
+  std::string path;  // the file; empty when no folder takes it
+  // The file's lock, held for the whole run, so that no other run cuts the file or writes a
+  // line into this run's block while it goes on.
+  std::unique_ptr<host::FileLock> lock;
   std::string pending;           // recorded, not yet written
   std::string status;            // the status line last recorded
   unsigned long long start = 0;  // host::Milliseconds at Begin
@@ -99,11 +103,16 @@ void BeginIn(const std::string& program, const std::string& tool_folder,
   log.begun = true;
   log.start = host::Milliseconds();
   const std::string name = program + ".log";
-  const std::string in_tools = tool_folder + "logs";
-  if (Writable(in_tools, in_tools + "\\" + name)) {
-    log.path = in_tools + "\\" + name;
-  } else if (Writable(user_folder, user_folder + "\\" + name)) {
-    log.path = user_folder + "\\" + name;
+  // The tool folder's log, else the user's own; a folder whose log another run of the program
+  // is writing (a second start beside it) is passed over for the next, so that no block is cut
+  // into two.
+  for (const std::string& folder : {tool_folder + "logs", user_folder}) {
+    if (!Writable(folder, folder + "\\" + name)) continue;
+    auto lock = std::make_unique<host::FileLock>(folder + "\\" + program + ".lock");
+    if (lock->state() == host::FileLock::State::kTaken) continue;
+    log.path = folder + "\\" + name;
+    log.lock = std::move(lock);
+    break;
   }
   if (!log.path.empty()) Cut(log.path);
 

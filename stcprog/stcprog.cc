@@ -2,6 +2,7 @@
 // serial bootloader, in one small progress window. The host starts it with the tool folder
 // as current folder and the port ("COM3") at the end of the command line.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -62,8 +63,10 @@ class StcProgDlg : public CProgressDlg {
     port_ = PortFromCommandLine(host::CommandLine(), host::ProgramFile()).number;
     const std::string tool_folder = host::ToolFolder();
     paths_ = StcPathsFor(tool_folder);
-    // A folder the build cannot work from is said before anything is touched.
-    prepared_ = CheckToolFolder(tool_folder, kStcprogLongestPath, "");
+    // One run at a time, and a folder the build cannot work from, are said before anything
+    // is touched.
+    prepared_ = TakeRunLock(tool_folder, &run_lock_);
+    if (prepared_.ok()) prepared_ = CheckToolFolder(tool_folder, kStcprogLongestPath, "");
     if (prepared_.ok()) {
       host::RemoveFile(paths_.image);
       host::RemoveFile(paths_.hex);
@@ -98,7 +101,8 @@ class StcProgDlg : public CProgressDlg {
   }
 
   int port_ = 0;
-  ending::Ending prepared_;  // kOk when the program may be built
+  std::unique_ptr<host::FileLock> run_lock_;  // held for the whole run
+  ending::Ending prepared_;                   // kOk when the program may be built
   StcPaths paths_;
   CComPort serial_;
   WindowLink link_;

@@ -3,6 +3,7 @@
 // serial port is there and free, and hands the download to the module's download program,
 // in one small progress window. The host starts it with the tool folder as current folder
 // and the port ("COM3") at the end of the command line.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,12 @@ class VoiceProgDlg : public CProgressDlg {
     port_ = PortFromCommandLine(host::CommandLine(), host::ProgramFile()).number;
     tool_folder_ = host::ToolFolder();
     paths_ = VoicePathsFor(tool_folder_);
-    // A folder the build or the hand-offs cannot work from is said before anything is touched.
-    prepared_ =
-        CheckToolFolder(tool_folder_, kVoiceprogLongestPath, host::HandOffUnsafeCharacters());
+    // One run at a time, and a folder the build or the hand-offs cannot work from, are said
+    // before anything is touched.
+    prepared_ = TakeRunLock(tool_folder_, &run_lock_);
+    if (prepared_.ok())
+      prepared_ =
+          CheckToolFolder(tool_folder_, kVoiceprogLongestPath, host::HandOffUnsafeCharacters());
     if (!prepared_.ok()) {
       SetStatus(kCompiling);
       SetProgressRange();
@@ -151,7 +155,8 @@ class VoiceProgDlg : public CProgressDlg {
   }
 
   int port_ = 0;
-  ending::Ending prepared_;  // kOk when the program may be built
+  std::unique_ptr<host::FileLock> run_lock_;  // held for the whole run
+  ending::Ending prepared_;                   // kOk when the program may be built
   std::string tool_folder_;
   VoicePaths paths_;
   CComPort port_check_;

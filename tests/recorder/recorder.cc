@@ -31,6 +31,7 @@
 //   hang         sleeps for a minute (the runner must end it)
 //   flood:MB     writes MB megabytes to standard output, then as ok
 //   unplug       removes the folder named by RECORDER_UNPLUG, then as ok
+//   hang (isp)   the ISP program waits a minute, as one waits for the board's key
 //   replay       writes the bytes of the file named by RECORDER_REPLAY to standard error as
 //                they stand (what a real compiler printed), writes nothing, exits 1
 #include <cerrno>
@@ -169,6 +170,9 @@ int main(int argc, char** argv) {
     std::fwrite(line.data(), 1, line.size(), log);
     std::fclose(log);
   }
+  // An ISP program that waits for the board's key, for as long as a test lets it.
+  if (step == "isp" && ActionOf(step) == "hang")
+    std::this_thread::sleep_for(std::chrono::seconds(60));
   if (step == "isp" || step == "download") return 0;
   if (step == "merge") {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
