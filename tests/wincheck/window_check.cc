@@ -2,7 +2,7 @@
 //
 //   window_check resources PROGRAM.exe
 //     the dialog templates 102 and 100 as compiled into the program (styles, rectangles,
-//     captions, fonts, controls), the sizes in icon group 128 and string 101;
+//     captions, the fonts they ask for, controls), the sizes in icon group 128 and string 101;
 //   window_check live CAPTION
 //     the running window of that caption: styles, controls and texts; then system command
 //     16 + 3 (the low four bits are not looked at) must open the About box, which is
@@ -66,15 +66,21 @@ bool DescribeTemplate(HMODULE module, int id) {
   p = NameOrOrdinal(p + 13, &menu);
   p = NameOrOrdinal(p, &klass);
   p = NameOrOrdinal(p, &caption);
-  int points = 0;
+  // The font the dialog asks for: its size in points, weight, italic flag, character set
+  // (DEFAULT_CHARSET: the face is found by its name alone) and face name.
+  int points = 0, weight = 0, italic = 0, charset = 0;
   if (style & DS_SETFONT) {
     points = p[0];
+    weight = p[1];
+    italic = p[2] & 0xFF;
+    charset = p[2] >> 8;
     p = NameOrOrdinal(p + 3, &face);
   }
   std::printf(
       "dialog %d: style 0x%08lX exstyle 0x%08lX at %d,%d size %dx%d caption \"%s\" font %d "
-      "\"%s\"\n",
-      id, style, ex_style, r[0], r[1], r[2], r[3], caption.c_str(), points, face.c_str());
+      "\"%s\" weight %d italic %d charset %d\n",
+      id, style, ex_style, r[0], r[1], r[2], r[3], caption.c_str(), points, face.c_str(), weight,
+      italic, charset);
   for (int i = 0; i < items; ++i) {
     p = Aligned(p);
     const DWORD item_style = *reinterpret_cast<const DWORD*>(p + 4);
