@@ -14,6 +14,9 @@
 //     waits up to MS milliseconds for the window of that caption, then closes it as a pupil
 //     does, from its system menu (WM_SYSCOMMAND with SC_CLOSE), and prints "closed"; "no
 //     window" when it did not appear;
+//   window_check console-text FILE
+//     writes the text of the console it runs in (a console window's screen, up to the
+//     cursor's row, trailing blanks cut) to FILE in UTF-8;
 //   window_check hold FILE MS
 //     keeps FILE open for MS milliseconds the way an editor does, readable by others but not
 //     writable ("holding" is printed once it is open).
@@ -202,13 +205,38 @@ int Close(const wchar_t* caption, int wait_ms) {
   return 0;
 }
 
+// The text of the console this program runs in, from its first row to the cursor's, each row
+// without its trailing blanks, into the file in UTF-8.
+int ConsoleText(const wchar_t* file) {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(out, &info)) {
+    std::printf("no console\n");
+    return 1;
+  }
+  std::string text;
+  std::wstring row(static_cast<size_t>(info.dwSize.X), L' ');
+  for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(out, &row[0], static_cast<DWORD>(row.size()), COORD{0, y}, &read);
+    while (read > 0 && row[read - 1] == L' ') --read;
+    text += Utf8(row.data(), static_cast<int>(read)) + "\n";
+  }
+  FILE* f = _wfopen(file, L"wb");
+  if (!f) return 1;
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 3 && std::wstring(argv[1]) == L"console-text") return ConsoleText(argv[2]);
   if (argc == 3 && std::wstring(argv[1]) == L"resources") return Resources(argv[2]);
   if (argc == 3 && std::wstring(argv[1]) == L"live") return Live(argv[2]);
   if (argc == 4 && std::wstring(argv[1]) == L"hold") return Hold(argv[2], _wtoi(argv[3]));
   if (argc == 4 && std::wstring(argv[1]) == L"close") return Close(argv[2], _wtoi(argv[3]));
   std::printf(
       "usage: window_check resources PROGRAM.exe | live CAPTION | close CAPTION MS | hold FILE "
-      "MS\n");
+      "MS | console-text FILE\n");
   return 2;
 }
