@@ -7,6 +7,7 @@
 
 #include "core/info_request.h"
 #include "core/prepare.h"
+#include "platform/host.h"
 #include "platform/run_log.h"
 
 namespace {
@@ -23,12 +24,13 @@ int Usage() {
   return 2;
 }
 
-// A line on standard error, in the run log as well.
+// A line on standard error, in the run log as well (in UTF-8: the file is named in the system's
+// code page).
 int Failure(const char* format, const char* file) {
   char line[4096];
   std::snprintf(line, sizeof line, format, file);
   std::fprintf(stderr, "%s\n", line);
-  runlog::Shown("error", line);
+  runlog::Shown("error", host::ConsoleToUtf8(line));
   return 1;
 }
 

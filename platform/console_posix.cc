@@ -89,12 +89,11 @@ void WriteConsoleLine(const std::string& bytes) {
   std::fflush(stdout);
 }
 
-void PrintRawLine(const std::string& bytes) {
-  runlog::Shown("console", bytes);
-  WriteConsoleLine(bytes);
+void PrintLine(const ending::Text& text) {
+  const std::string utf8 = TextToUtf8(text);
+  runlog::Shown("console", utf8);
+  WriteConsoleLine(utf8);
 }
-
-void PrintFixedLine(const std::string& gbk) { PrintRawLine(GbkToUtf8(gbk)); }
 
 void ShowMessageBox(const std::string& title, const std::string& text) {
   if (LogMessageBox(title, GbkToUtf8(text))) return;

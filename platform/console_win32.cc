@@ -63,20 +63,16 @@ void WriteConsoleLine(const std::string& bytes) {
   std::fflush(stdout);
 }
 
-void PrintRawLine(const std::string& bytes) {
-  runlog::Shown("console", ConsoleToUtf8(bytes));
-  WriteConsoleLine(bytes);
-}
-
-// The tools' own texts are GBK. To a real console they go through the wide API, so that they
-// read right whatever its code page; to a pipe or a file (the host reads those) the bytes go
-// out as they are.
-void PrintFixedLine(const std::string& gbk) {
-  runlog::Shown("console", GbkToUtf8(gbk));
-  if (!OutputIsConsole()) return WriteConsoleLine(gbk);
+// To a real console the text goes through the wide API, each piece from its own encoding, so
+// that it reads right whatever the console's and the system's code pages; to a pipe or a file
+// (the host reads those) the bytes go out as they are: the tools' own GBK and what the programs
+// printed as it came.
+void PrintLine(const ending::Text& text) {
+  runlog::Shown("console", TextToUtf8(text));
+  if (!OutputIsConsole()) return WriteConsoleLine(ConsoleBytes(text));
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   std::fflush(stdout);
-  const std::wstring line = WideFrom(gbk) + L"\r\n";
+  const std::wstring line = WideFrom(text) + L"\r\n";
   DWORD written = 0;
   console_win32::Calls().write_wide(out, line.data(), static_cast<DWORD>(line.size()), &written,
                                     nullptr);

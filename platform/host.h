@@ -162,19 +162,23 @@ enum class DriveKind { kNoRootDir, kRemovable, kRemovableWithoutMedium, kOther }
 // that this user cannot list (Linux).
 DriveKind KindOfDrive(const std::string& root);
 
-// Console text. Fixed texts are GBK and are written as the platform shows them (Windows:
-// the bytes as they are, the system's ANSI code page; Linux: UTF-8). Captured toolchain
-// output is written unchanged. Each call writes one line: the text, then a line end.
-void PrintFixedLine(const std::string& gbk);
-void PrintRawLine(const std::string& bytes);
-// A fixed GBK text as the console shows it (PrintFixedLine is PrintRawLine of this).
-std::string ConsoleText(const std::string& gbk);
-// A text of the tools' own pieces and the system's as one console text: the own pieces as
-// ConsoleText gives them, the system's as they are.
-std::string ConsoleBytes(const ending::Text& text);
-// One line of such a text: PrintFixedLine when every piece is the tools' own, else
-// PrintRawLine of its console bytes.
+// Console text, one line a call: the text, then a line end. The tools' own texts are GBK;
+// what a program printed and what the system gave (a folder's name) is in the system's code
+// page. On a real console (Windows) each piece is shown from its own encoding through the wide
+// API, whatever the console's and the system's code pages are; through a pipe or into a file,
+// which is what the host reads, the bytes go out as ConsoleBytes gives them. Linux writes
+// UTF-8. The run log has the line in UTF-8 (TextToUtf8).
 void PrintLine(const ending::Text& text);
+// PrintLine of a text that is all the tools' own.
+void PrintFixedLine(const std::string& gbk);
+// A fixed GBK text as a pipe or a file gets it (Windows: the bytes as they are; Linux: UTF-8).
+std::string ConsoleText(const std::string& gbk);
+// A text of the tools' own pieces and the system's as a pipe or a file gets it: the own pieces
+// as ConsoleText gives them, the system's as they are.
+std::string ConsoleBytes(const ending::Text& text);
+// The text in UTF-8, each piece from its own encoding: the tools' own from GBK, the system's
+// from the system's code page (ConsoleToUtf8). What the run log and the message-box log keep.
+std::string TextToUtf8(const ending::Text& text);
 
 // The title of the console window (Windows) or terminal (Linux) while a console tool works,
 // saying which step runs (GBK). Only when standard output is a real console or a terminal:
@@ -191,11 +195,12 @@ bool WorkInterrupted();
 void RestoreTitle();
 
 // A message box with an information icon and an OK button; returns when it is closed.
-// Title and text are GBK. When the environment variable LUMO_MSGBOX_LOG names a file, the
-// box is not shown: its title and text are appended to that file in UTF-8, one box per line
-// as title, a tab, the text (line ends inside the text written as \n), and it returns as if
-// OK were pressed. On Linux a shown box is its text on standard output, followed by a wait
-// for Enter when standard input and output are terminals.
+// Title and text are GBK (the tools' own), shown through the wide API on any code page. When
+// the environment variable LUMO_MSGBOX_LOG names a file, the box is not shown: its title and
+// text are appended to that file in UTF-8, one box per line as title, a tab, the text (line
+// ends inside the text written as \n), and it returns as if OK were pressed. On Linux a shown
+// box is its text on standard output, followed by a wait for Enter when standard input and
+// output are terminals.
 void ShowMessageBox(const std::string& title, const std::string& text);
 
 // The answer to --help or --version (GBK): on the console the program was started from (a
@@ -203,8 +208,8 @@ void ShowMessageBox(const std::string& title, const std::string& text);
 // in a message box with the title.
 void ShowInfo(const std::string& title, const std::string& gbk);
 
-// Console text (captured toolchain output, ConsoleText) in UTF-8: Windows converts from the
-// system's ANSI code page, Linux has it already.
+// Text in the system's code page (what a program printed, a path the system gave) in UTF-8:
+// Windows converts from the system's ANSI code page, Linux has it already.
 std::string ConsoleToUtf8(const std::string& bytes);
 
 }  // namespace host

@@ -27,9 +27,11 @@ std::string ConsoleBytes(const ending::Text& text) {
   return bytes;
 }
 
-void PrintLine(const ending::Text& text) {
-  if (text.AllOwn()) return PrintFixedLine(text.Joined());
-  PrintRawLine(ConsoleBytes(text));
+std::string TextToUtf8(const ending::Text& text) {
+  std::string utf8;
+  for (const ending::Text::Piece& piece : text.pieces)
+    utf8 += piece.own ? GbkToUtf8(piece.bytes) : ConsoleToUtf8(piece.bytes);
+  return utf8;
 }
 
 long long FileSize(const std::string& path) {
@@ -40,6 +42,8 @@ long long FileSize(const std::string& path) {
   std::fclose(f);
   return size;
 }
+
+void PrintFixedLine(const std::string& gbk) { PrintLine(ending::Text().Own(gbk)); }
 
 bool FileExists(const std::string& path) {
   std::FILE* f = OpenFile(path, "rb");

@@ -1,11 +1,14 @@
-// GBK text for the wide Windows API, for the *_win32.cc files: the fixed texts are stored in
-// code page 936 and read right through the wide API on any display language.
+// Text for the wide Windows API, for the *_win32.cc files: the tools' own texts are stored in
+// code page 936 and read right through the wide API on any display language; what a program
+// printed or the system gave is in the system's ANSI code page (CP_ACP).
 #ifndef LUMO_PLATFORM_WIN32_TEXT_H_
 #define LUMO_PLATFORM_WIN32_TEXT_H_
 
 #include <windows.h>
 
 #include <string>
+
+#include "core/ending.h"
 
 inline std::wstring WideFrom(const std::string& text, unsigned code_page = 936) {
   if (text.empty()) return std::wstring();
@@ -27,6 +30,15 @@ inline std::string NarrowFrom(const std::wstring& wide, unsigned code_page = 936
   WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), &text[0], n,
                       nullptr, nullptr);
   return text;
+}
+
+// A text of the tools' own pieces (GBK) and the system's (the system's ANSI code page) for the
+// wide API, each piece from its own encoding.
+inline std::wstring WideFrom(const ending::Text& text) {
+  std::wstring wide;
+  for (const ending::Text::Piece& piece : text.pieces)
+    wide += WideFrom(piece.bytes, piece.own ? 936 : CP_ACP);
+  return wide;
 }
 
 #endif  // LUMO_PLATFORM_WIN32_TEXT_H_

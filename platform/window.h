@@ -44,16 +44,12 @@ class CProgressDlg {
   void StopTimer(int id);
 
   // A modal message box with an OK button and the tool's name as title (LUMO_MSGBOX_LOG
-  // takes it in unattended runs). ShowMessage shows a fixed GBK text, ShowCapture console
-  // text such as a compiler's captured messages.
-  void ShowMessage(const std::string& text);
-  void ShowCapture(const std::string& text);
-  // A text of the tools' own pieces and the system's: ShowMessage when every piece is the
-  // tools' own, else ShowCapture of its console bytes.
-  void ShowText(const ending::Text& text) {
-    if (text.AllOwn()) return ShowMessage(text.Joined());
-    ShowCapture(host::ConsoleBytes(text));
-  }
+  // takes it in unattended runs, in UTF-8). ShowText shows a text of the tools' own pieces
+  // (GBK) and the system's (a compiler's captured messages, a path: the system's code page),
+  // each piece from its own encoding, so that it reads right whatever the system's code page;
+  // ShowMessage shows a text that is all the tools' own.
+  void ShowText(const ending::Text& text);
+  void ShowMessage(const std::string& gbk);
 
   // Ends the modal loop once the running handler has returned.
   void Quit();

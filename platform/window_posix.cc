@@ -155,19 +155,15 @@ void ShowOnTerminal(const std::string& utf8_text) {
 
 }  // namespace
 
-void CProgressDlg::ShowMessage(const std::string& text) {
-  if (host::LogMessageBox(spec_.tool_name, host::GbkToUtf8(text))) return;
+void CProgressDlg::ShowText(const ending::Text& text) {
+  const std::string utf8 = host::TextToUtf8(text);
+  if (host::LogMessageBox(spec_.tool_name, utf8)) return;
   window_->EndLine();
-  ShowOnTerminal(host::GbkToUtf8(text));
+  ShowOnTerminal(utf8);
   if (window_->terminal) window_->Redraw();
 }
 
-void CProgressDlg::ShowCapture(const std::string& text) {
-  if (host::LogMessageBox(spec_.tool_name, text)) return;
-  window_->EndLine();
-  ShowOnTerminal(text);
-  if (window_->terminal) window_->Redraw();
-}
+void CProgressDlg::ShowMessage(const std::string& gbk) { ShowText(ending::Text().Own(gbk)); }
 
 void CProgressDlg::Quit() { window_->quit = true; }
 

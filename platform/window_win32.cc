@@ -169,16 +169,12 @@ void CProgressDlg::StopTimer(int id) {
   if (window_->hwnd) KillTimer(window_->hwnd, static_cast<UINT_PTR>(id));
 }
 
-void CProgressDlg::ShowMessage(const std::string& text) {
-  if (host::LogMessageBox(spec_.tool_name, host::GbkToUtf8(text))) return;
+void CProgressDlg::ShowText(const ending::Text& text) {
+  if (host::LogMessageBox(spec_.tool_name, host::TextToUtf8(text))) return;
   MessageBoxW(window_->hwnd, WideFrom(text).c_str(), WideFrom(spec_.tool_name).c_str(), MB_OK);
 }
 
-void CProgressDlg::ShowCapture(const std::string& text) {
-  if (host::LogMessageBox(spec_.tool_name, host::ConsoleToUtf8(text))) return;
-  MessageBoxW(window_->hwnd, WideFrom(text, CP_ACP).c_str(), WideFrom(spec_.tool_name).c_str(),
-              MB_OK);
-}
+void CProgressDlg::ShowMessage(const std::string& gbk) { ShowText(ending::Text().Own(gbk)); }
 
 void CProgressDlg::Quit() { PostQuitMessage(0); }
 

@@ -177,6 +177,30 @@ TEST_P(ConsoleTitle, AConsoleWindowShowsTheStepAndGetsItsTitleBack) {
   EXPECT_EQ(e2e::Steps(tools.Records()), (std::vector<std::string>{"compile", "link"}));
 }
 
+// Windows: a failed compile's report on a real console (a console window of its own) on an
+// English Windows (code page 1252, the console's 437): the tools' lead line (GBK) and the
+// compiler's words (1252), each read right in the window, as its text says once the tool has
+// ended. Through the host's pipe the same run writes the lead line in GBK and the words as
+// they came (the console tests and the code-page pass).
+TEST_P(ConsoleTitle, AConsoleWindowShowsTheToolsTextAndTheCompilersRight) {
+  ConsoleFolder tools(GetParam(), u8"Café");
+  tools.SetCodePage(e2e::CodePage::k1252);
+  tools.folder().Write("ch32v103/main.cpp", e2e::kCh32.hello);
+  const std::string words = u8"riscv-none-embed-g++: error: café\n";
+  const fs::path replay = tools.folder().scratch() / "words.txt";
+  e2e::WriteBytes(replay, e2e::InCodePage(e2e::CodePage::k1252, words));
+  const fs::path screen = tools.folder().scratch() / "screen.txt";
+  const Outcome run = tools.RunScript(
+      "wine start cmd /c \"ch32hex.exe& $CHECK console-text $SCREEN\" </dev/null >/dev/null 2>&1; "
+      "for i in $(seq 300); do [ -s \"$SCREEN_FILE\" ] && break; sleep 0.1; done",
+      "compile=replay",
+      {"RECORDER_REPLAY=" + e2e::PlatformPath(Platform::kWindows, replay),
+       "CHECK=" + e2e::WindowCheck(), "SCREEN=" + e2e::PlatformPath(Platform::kWindows, screen),
+       "SCREEN_FILE=" + screen.string()});
+  ASSERT_FALSE(run.timed_out) << run.output;
+  EXPECT_EQ(e2e::ReadBytes(screen), std::string(e2e::kCompileLead) + "\n" + words + "\n\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, ConsoleTitle, ::testing::Values(Platform::kWindows),
                          [](const auto& info) { return e2e::Name(info.param); });
 

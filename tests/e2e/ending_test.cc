@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using e2e::CodePage;
 using e2e::ConsoleFolder;
 using e2e::Outcome;
 using e2e::Platform;
@@ -70,28 +72,40 @@ std::string LastBlock(const fs::path& file) {
   return at == npos ? std::string() : log.substr(at);
 }
 
-Made Make(const Case& c, Platform platform) {
-  Made m;
+// The tool folder of a case's run (named so; the deep folder of a path too long has its own
+// name), its Windows programs running on a system of the code page.
+std::unique_ptr<ConsoleFolder> FolderFor(const Case& c, Platform platform, const std::string& name,
+                                         CodePage code_page) {
   const std::string tool = c.tool;
   const bool toolchain = c.cause != Cause::kCompilerMissing;
+  std::unique_ptr<ConsoleFolder> tools;
   if (c.cause == Cause::kToolFolderTooLong) {
-    m.tools = DeepFolder(platform);
+    tools = DeepFolder(platform);
   } else if (c.cause == Cause::kFolderNameUnusable) {
     // The characters that the platform's hand-offs cannot take: the batch file's %, the
     // search path's separator.
-    m.tools = std::make_unique<e2e::VoiceFolder>(platform,
-                                                 platform == Platform::kWindows ? "a%b;c" : "a:b");
+    tools = std::make_unique<e2e::VoiceFolder>(platform,
+                                               platform == Platform::kWindows ? "a%b;c" : "a:b");
   } else if (tool == "stcprog") {
-    m.tools = std::make_unique<e2e::StcFolder>(platform, "tools", toolchain);
+    tools = std::make_unique<e2e::StcFolder>(platform, name, toolchain);
   } else if (tool == "voiceprog") {
     e2e::VoiceFolder::Parts parts;
     parts.toolchain = toolchain;
     parts.batch_file = c.cause != Cause::kNoFirmware;
     parts.download_program = c.cause != Cause::kDownloadProgramMissing;
-    m.tools = std::make_unique<e2e::VoiceFolder>(platform, "tools", parts);
+    tools = std::make_unique<e2e::VoiceFolder>(platform, name, parts);
   } else {
-    m.tools = std::make_unique<ConsoleFolder>(platform, "tools", toolchain);
+    tools = std::make_unique<ConsoleFolder>(platform, name, toolchain);
   }
+  tools->SetCodePage(code_page);
+  return tools;
+}
+
+Made Make(const Case& c, Platform platform, const std::string& name = "tools",
+          CodePage code_page = CodePage::k936) {
+  Made m;
+  const std::string tool = c.tool;
+  m.tools = FolderFor(c, platform, name, code_page);
   ConsoleFolder& tools = *m.tools;
   const std::string native_tools = tools.ToolView();
   m.path = c.path;
@@ -222,6 +236,44 @@ std::string Escaped(const std::string& text) {
   return out;
 }
 
+// A text's line breaks as the run log writes the lines of a record, each indented under it.
+std::string Indented(const std::string& text) {
+  std::string out;
+  for (char ch : text) out += ch == '\n' ? std::string("\n            | ") : std::string(1, ch);
+  return out;
+}
+
+// The port help as the box log holds it, with its line ends back.
+std::string Unescaped(std::string text) {
+  for (size_t at = text.find("\\n"); at != npos; at = text.find("\\n", at + 1))
+    text.replace(at, 2, "\n");
+  return text;
+}
+
+// The run log's record of what the pupil was shown (UTF-8, whatever the system's code page):
+// the part before the report and the part after it, word for word.
+void CheckShownRecord(const std::string& tool, const Made& m, std::string before, std::string after,
+                      bool has_report) {
+  for (std::string* part : {&before, &after}) {
+    const size_t ports = part->find('\x01');
+    if (ports != npos) part->replace(ports, 1, Unescaped(m.port_help));
+  }
+  // The record's last line ends as every line does: a line end of the text's own adds none.
+  std::string& last = has_report ? after : before;
+  if (!last.empty() && last.back() == '\n') last.pop_back();
+  const std::string head =
+      std::string(WindowTool(tool) ? "  message box \"" + tool + "\":\n" : "  console:\n") +
+      "            | " + Indented(before) + (has_report ? "" : "\n");
+  const size_t record = m.log.find(head);
+  ASSERT_NE(record, npos) << "the run log lacks\n" << head << "\nlog:\n" << m.log;
+  if (has_report) {
+    const std::string tail = Indented(after) + "\n";
+    EXPECT_NE(m.log.find(tail, record + head.size()), npos) << "the run log lacks\n"
+                                                            << tail << "\nlog:\n"
+                                                            << m.log;
+  }
+}
+
 void Check(const Case& c, const Made& m) {
   const ConsoleFolder& tools = *m.tools;
   const std::string tool = c.tool;
@@ -263,6 +315,7 @@ void Check(const Case& c, const Made& m) {
     }
     EXPECT_EQ(tools.Boxes(), "");
   }
+  if (!text.empty()) CheckShownRecord(tool, m, before, after, text.find("{report}") != npos);
   // The run log: the ending, and the status line while the message showed and after it.
   const std::string logged =
       endings::Expand(c.logged, m.path, "", "", e2e::LongestPath(tools.platform()));
@@ -331,51 +384,131 @@ std::string CompilersWords(const std::string& shown) {
 // A compiler's own error, with the real compilers: on Linux they run; the Windows programs
 // get their words from a recorder that replays what they printed on Linux, with status 1. The
 // lead line names the pupil's line 5 and the hint the name, whatever the arrays before it.
+const e2e::Family& FamilyOf(const std::string& tool) {
+  return tool == "stcprog" ? e2e::kStc8 : tool == "voiceprog" ? e2e::kVoice : e2e::kCh32;
+}
+
+std::vector<std::string> ArgumentsOf(const std::string& tool) {
+  return WindowTool(tool) ? std::vector<std::string>{"COM3"} : std::vector<std::string>{};
+}
+
+// The real compiler's words for the case's program, from its run on Linux, which is checked as
+// a run of the case.
+std::string LinuxCompilersWords(const Case& c) {
+  const std::string tool = c.tool;
+  Made linux_run;
+  linux_run.tools = BoardFolder(tool);
+  linux_run.tools->folder().Write(FamilyOf(tool).user_program, Undefined(tool));
+  linux_run.outcome = linux_run.tools->RunTool(tool, "", {}, ArgumentsOf(tool));
+  linux_run.log = e2e::release::RunLogBlock(*linux_run.tools, tool);
+  Check(c, linux_run);
+  std::string shown = WindowTool(tool) ? linux_run.tools->Boxes() : linux_run.outcome.output;
+  if (WindowTool(tool)) {
+    shown = shown.substr(tool.size() + 1, shown.size() - tool.size() - 2);
+    for (size_t at = shown.find("\\n"); at != npos; at = shown.find("\\n", at + 1))
+      shown.replace(at, 2, "\n");
+  }
+  const std::string words = CompilersWords(shown);
+  EXPECT_NE(words.find("wait_time"), npos) << shown;
+  return words;
+}
+
+// The Windows program's run of the case with a recorder that replays the compiler's words (in
+// the bytes the compiler of that system would print them) and ends with status 1.
+Made ReplayedRun(const Case& c, const std::string& words, const std::string& name = "tools",
+                 CodePage code_page = CodePage::k936) {
+  const std::string tool = c.tool;
+  Made run;
+  run.tools = FolderFor(c, Platform::kWindows, name, code_page);
+  ConsoleFolder& tools = *run.tools;
+  tools.folder().Write(FamilyOf(tool).user_program, Undefined(tool));
+  const fs::path replay = tools.folder().scratch() / "compiler-words.txt";
+  e2e::WriteBytes(replay, words);
+  run.outcome = tools.RunTool(tool, "compile=replay",
+                              {"RECORDER_REPLAY=" + e2e::PlatformPath(Platform::kWindows, replay)},
+                              ArgumentsOf(tool));
+  run.log = e2e::release::RunLogBlock(tools, tool);
+  return run;
+}
+
 class EndingRunReal : public ::testing::TestWithParam<Platform> {};
 
 TEST_P(EndingRunReal, ACompilersOwnErrorShowsTheLeadAndTheHint) {
   for (const Case& c : endings::Cases()) {
     if (c.cause != Cause::kCompileError) continue;
-    const std::string tool = c.tool;
-    SCOPED_TRACE(tool);
-    const e2e::Family& family = tool == "stcprog"     ? e2e::kStc8
-                                : tool == "voiceprog" ? e2e::kVoice
-                                                      : e2e::kCh32;
-    Made linux_run;
-    linux_run.tools = BoardFolder(tool);
-    linux_run.tools->folder().Write(family.user_program, Undefined(tool));
-    const std::vector<std::string> args =
-        WindowTool(tool) ? std::vector<std::string>{"COM3"} : std::vector<std::string>{};
-    linux_run.outcome = linux_run.tools->RunTool(tool, "", {}, args);
-    linux_run.log = e2e::release::RunLogBlock(*linux_run.tools, tool);
-    Check(c, linux_run);
+    SCOPED_TRACE(c.tool);
+    const std::string words = LinuxCompilersWords(c);
     if (GetParam() == Platform::kLinux) continue;
-
-    // What the compiler printed, for the Windows program.
-    std::string shown = WindowTool(tool) ? linux_run.tools->Boxes() : linux_run.outcome.output;
-    if (WindowTool(tool)) {
-      shown = shown.substr(tool.size() + 1, shown.size() - tool.size() - 2);
-      for (size_t at = shown.find("\\n"); at != npos; at = shown.find("\\n", at + 1))
-        shown.replace(at, 2, "\n");
-    }
-    const std::string words = CompilersWords(shown);
-    ASSERT_NE(words.find("wait_time"), npos) << shown;
-    Made windows_run;
-    windows_run.tools = tool == "stcprog" ? std::make_unique<e2e::StcFolder>(Platform::kWindows)
-                        : tool == "voiceprog"
-                            ? std::make_unique<e2e::VoiceFolder>(Platform::kWindows)
-                            : std::make_unique<ConsoleFolder>(Platform::kWindows);
-    ConsoleFolder& tools = *windows_run.tools;
-    tools.folder().Write(family.user_program, Undefined(tool));
-    const fs::path replay = tools.folder().scratch() / "compiler-words.txt";
-    e2e::WriteBytes(replay, words);
-    windows_run.outcome =
-        tools.RunTool(tool, "compile=replay",
-                      {"RECORDER_REPLAY=" + e2e::PlatformPath(Platform::kWindows, replay)}, args);
-    windows_run.log = e2e::release::RunLogBlock(tools, tool);
-    Check(c, windows_run);
+    Check(c, ReplayedRun(c, words));
   }
 }
+
+// The endings on Windows systems of other code pages (an English Windows, a Traditional Chinese
+// one, a Chinese one with the UTF-8 option), from a tool folder whose name goes beyond ASCII in
+// that code page: the boxes, the console's pipe and the run log hold exactly what they hold on a
+// Chinese Windows, the tools' own texts read from GBK and the system's from its code page. The
+// causes that take a step's whole limit, the board or a folder of the longest path are left to
+// the pass above: their texts are made of the same pieces.
+class EndingRunInCodePage : public ::testing::TestWithParam<CodePage> {
+ protected:
+  // The tool folder's name: a word of the code page beyond ASCII.
+  std::string FolderName() const { return GetParam() == CodePage::k1252 ? u8"Café" : u8"工具"; }
+  // How the run log names the code page the tool saw.
+  std::string SystemsCodePage() const {
+    const char* const numbers[] = {"936", "1252", "950", "65001"};
+    return std::string(", code page ") + numbers[static_cast<int>(GetParam())] + "\n";
+  }
+};
+
+TEST_P(EndingRunInCodePage, EveryCauseShowsItsEnding) {
+  for (const Case& c : endings::Cases()) {
+    if (!Applies(c, Platform::kWindows)) continue;
+    const Cause skipped[] = {Cause::kCompileError,          Cause::kLinkError,
+                             Cause::kCompileHangs,          Cause::kNoBoard,
+                             Cause::kBoardSilentAfterErase, Cause::kProgramPathTooLong};
+    if (std::find(std::begin(skipped), std::end(skipped), c.cause) != std::end(skipped)) continue;
+    SCOPED_TRACE(std::string(c.tool) + ": " + c.text);
+    const Made m = Make(c, Platform::kWindows, FolderName(), GetParam());
+    Check(c, m);
+    EXPECT_NE(m.log.find(SystemsCodePage()), npos) << m.log;
+  }
+}
+
+// A compiler's own error: the tools' lead line and hint (GBK) and the compiler's words in that
+// system's code page (the real compiler's, and a line beyond ASCII after them, as a compiler
+// names a folder), each read right in the box and the run log; the console's pipe gets the
+// lead line in GBK and the words as they came.
+TEST_P(EndingRunInCodePage, ACompilersOwnErrorReadsRight) {
+  for (const Case& c : endings::Cases()) {
+    if (c.cause != Cause::kCompileError) continue;
+    const std::string tool = c.tool;
+    SCOPED_TRACE(tool);
+    const std::string words = LinuxCompilersWords(c) + u8"note: " + FolderName() + "\n";
+    const Made m = ReplayedRun(c, e2e::InCodePage(GetParam(), words), FolderName(), GetParam());
+    Check(c, m);
+    const std::string text = endings::Expand(c.text, "", words, "", 0);
+    if (WindowTool(tool)) {
+      EXPECT_EQ(m.tools->Boxes(), e2e::BoxLine(tool, Escaped(text)));
+    } else {
+      const std::string before = text.substr(0, text.size() - words.size());
+      const std::string piped =
+          e2e::ConsoleBytes(Platform::kWindows, before) + e2e::InCodePage(GetParam(), words) + "\n";
+      const std::string output = e2e::WithoutCarriageReturns(m.outcome.output);
+      ASSERT_GE(output.size(), piped.size()) << output;
+      EXPECT_EQ(output.substr(output.size() - piped.size()), piped);
+    }
+    CheckShownRecord(tool, m, text, "", false);
+    EXPECT_NE(m.log.find(SystemsCodePage()), npos) << m.log;
+  }
+}
+
+const auto kCodePageName = [](const auto&) { return std::string("windows"); };
+INSTANTIATE_TEST_SUITE_P(Cp1252, EndingRunInCodePage, ::testing::Values(CodePage::k1252),
+                         kCodePageName);
+INSTANTIATE_TEST_SUITE_P(Cp950, EndingRunInCodePage, ::testing::Values(CodePage::k950),
+                         kCodePageName);
+INSTANTIATE_TEST_SUITE_P(Cp65001, EndingRunInCodePage, ::testing::Values(CodePage::k65001),
+                         kCodePageName);
 
 INSTANTIATE_TEST_SUITE_P(Platforms, EndingRunReal, ::testing::ValuesIn(e2e::kPlatforms),
                          e2e::release::kPlatformName);

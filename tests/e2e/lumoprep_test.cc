@@ -218,7 +218,8 @@ TEST_P(Lumoprep, BadArgumentsAndMissingFile) {
     EXPECT_NE(outcome.output.find("usage: lumoprep stc8|voice|ch32v103|ch57x FILE"),
               std::string::npos);
   }
-  const Outcome missing = folder.RunProgram("lumoprep", {"voice", "asr-mcu\\main.c"});
+  // A file name beyond ASCII: the system's code page on the console, UTF-8 in the run log.
+  const Outcome missing = folder.RunProgram("lumoprep", {"voice", u8"asr-mcu\\café.c"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.output.find("cannot read"), std::string::npos);
   // The run log has one block a run, each ending with the run's exit status; the last one tells
@@ -231,7 +232,7 @@ TEST_P(Lumoprep, BadArgumentsAndMissingFile) {
   EXPECT_EQ(blocks, 5u) << log;
   const std::string last = log.substr(log.rfind("==== lumoprep "));
   EXPECT_NE(last.find("the program could not be read"), std::string::npos) << last;
-  EXPECT_NE(last.find("| lumoprep: cannot read asr-mcu"), std::string::npos) << last;
+  EXPECT_NE(last.find(u8"| lumoprep: cannot read asr-mcu\\café.c\n"), std::string::npos) << last;
   EXPECT_EQ(last.substr(last.size() - 15), "exit status 1\n\n") << last;
   size_t usage_ends = 0;
   for (size_t at = log.find("exit status 2\n\n"); at != std::string::npos;

@@ -1,5 +1,7 @@
 #include "tool_folders.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -38,7 +40,52 @@ const std::vector<int>& WineSerialComm() {
   return ports;
 }
 
+// A folder of locales with zh_TW.UTF-8, made once for the build (the system need not have it).
+fs::path TraditionalChineseLocales() {
+  static const fs::path folder = [] {
+    const fs::path locales = BuildFolder(Platform::kLinux).parent_path() / "locales";
+    if (!fs::exists(locales / "zh_TW.UTF-8" / "LC_CTYPE")) {
+      fs::create_directories(locales);
+      const Outcome made = Run(
+          {"localedef", "-i", "zh_TW", "-f", "UTF-8", (locales / "zh_TW.UTF-8").string()}, locales);
+      if (made.status != 0) throw std::runtime_error("localedef zh_TW.UTF-8: " + made.output);
+    }
+    return locales;
+  }();
+  return folder;
+}
+
 }  // namespace
+
+const char* Name(CodePage code_page) {
+  switch (code_page) {
+    case CodePage::k936:
+      return "cp936";
+    case CodePage::k1252:
+      return "cp1252";
+    case CodePage::k950:
+      return "cp950";
+    case CodePage::k65001:
+      return "cp65001";
+  }
+  return "";
+}
+
+std::string InCodePage(CodePage code_page, const std::string& utf8) {
+  const char* const names[] = {"CP936", "CP1252", "BIG5", "UTF-8"};
+  iconv_t cd = iconv_open(names[static_cast<int>(code_page)], "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no iconv for the code page");
+  std::string out(utf8.size() * 2 + 8, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  char* to = &out[0];
+  size_t in_left = utf8.size(), out_left = out.size();
+  const size_t done = iconv(cd, &in, &in_left, &to, &out_left);
+  iconv_close(cd);
+  if (done == static_cast<size_t>(-1))
+    throw std::runtime_error(std::string("not in ") + Name(code_page) + ": " + utf8);
+  out.resize(out.size() - out_left);
+  return out;
+}
 
 fs::path WineUser() {
   const char* prefix = std::getenv("WINEPREFIX");
@@ -86,14 +133,32 @@ Environment ConsoleFolder::RunEnvironment(const std::string& plan, const Environ
       "LUMO_DEV=" + DevFolder().string(),
   };
   if (platform() == Platform::kWindows) {
-    // A Chinese Windows: code page 936 is the system's ANSI code page.
-    environment.push_back("LC_ALL=zh_CN.UTF-8");
+    // Wine takes the system's ANSI code page from the locale's name, and the encoding of Unix
+    // file names from the locale itself, which must exist for a folder name beyond ASCII:
+    // zh_CN (made by scripts/setup) gives 936 (65001 comes from the programs' manifests),
+    // C.UTF-8 1252, and zh_TW 950 from a locale of the build's own (LOCPATH).
+    if (code_page_ == CodePage::k1252) {
+      environment.push_back("LC_ALL=C.UTF-8");
+    } else if (code_page_ == CodePage::k950) {
+      environment.push_back("LOCPATH=" + TraditionalChineseLocales().string());
+      environment.push_back("LC_ALL=zh_TW.UTF-8");
+    } else {
+      environment.push_back("LC_ALL=zh_CN.UTF-8");
+    }
   } else {
     environment.push_back("HOME=" + (s / "home").string());
     environment.push_back("XDG_CONFIG_HOME=" + (s / "home/.config").string());
   }
   environment.insert(environment.end(), extra.begin(), extra.end());
   return environment;
+}
+
+void ConsoleFolder::SetCodePage(CodePage code_page) {
+  code_page_ = code_page;
+  if (code_page != CodePage::k65001 || platform() != Platform::kWindows) return;
+  // The programs of the dist folder, not the recorders put beside them.
+  for (const auto& entry : fs::directory_iterator(DistFolder(platform())))
+    if (entry.path().extension() == ".exe") AskForUtf8CodePage(path() / entry.path().filename());
 }
 
 Outcome ConsoleFolder::RunTool(const std::string& tool, const std::string& plan,
@@ -270,6 +335,30 @@ std::vector<std::string> Steps(const std::vector<Record>& records) {
 
 std::string ConsoleBytes(Platform platform, const std::string& utf8) {
   return platform == Platform::kWindows ? host::Utf8ToGbk(utf8) : utf8;
+}
+
+void AskForUtf8CodePage(const fs::path& program) {
+  std::string bytes = ReadBytes(program);
+  const size_t begin = bytes.find("<?xml");
+  const std::string root_end = "</assembly>";
+  const size_t end = bytes.find(root_end, begin);
+  if (begin == std::string::npos || end == std::string::npos)
+    throw std::runtime_error("no manifest in " + program.string());
+  std::string manifest = bytes.substr(begin, end + root_end.size() - begin);
+  const size_t comment = manifest.find("<!--");
+  const size_t settings = manifest.find("</windowsSettings>");
+  if (comment == std::string::npos || settings == std::string::npos)
+    throw std::runtime_error("an unexpected manifest in " + program.string());
+  manifest.insert(settings,
+                  "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/"
+                  "WindowsSettings\">UTF-8</activeCodePage>\n    ");
+  manifest.erase(comment, manifest.find("-->", comment) + 3 - comment);
+  const size_t length = end + root_end.size() - begin;
+  if (manifest.size() > length) throw std::runtime_error("no room in the manifest");
+  // White space after the root element is still a well-formed document.
+  manifest.append(length - manifest.size(), ' ');
+  bytes.replace(begin, length, manifest);
+  WriteBytes(program, bytes);
 }
 
 std::string GlyphArray(const std::string& program, const std::string& name) {

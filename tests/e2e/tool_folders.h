@@ -12,6 +12,15 @@
 
 namespace e2e {
 
+// The ANSI code page of the Windows that a folder's Windows programs run on: a Chinese Windows
+// (936, every run unless a test asks otherwise), an English one (1252), a Traditional Chinese
+// one (950), and a Chinese Windows 10/11 with the UTF-8 option (65001). Linux runs ignore it.
+enum class CodePage { k936, k1252, k950, k65001 };
+const char* Name(CodePage code_page);
+// UTF-8 text in the code page, as that system's programs write it (what a compiler prints, a
+// path that the system gives). The text must be one the code page can hold.
+std::string InCodePage(CodePage code_page, const std::string& utf8);
+
 // One start of a recorder.
 struct Record {
   std::string step;      // compile, link, convert, isp, merge, download
@@ -25,10 +34,17 @@ struct Record {
 // A tool folder for the console tools: recorders for the RISC-V toolchain (unless told
 // otherwise) and the ISP program, an empty mount table, the desktop. Every run logs its
 // message boxes instead of showing them (LUMO_MSGBOX_LOG), and the Windows programs run as on
-// a Chinese Windows.
+// a Chinese Windows unless the folder is set to another code page.
 class ConsoleFolder {
  public:
   ConsoleFolder(Platform platform, const std::string& name = "tools", bool toolchain = true);
+
+  // The Windows programs of later runs see the code page: Wine's locale gives 1252 and 950
+  // (LC_ALL); for 65001 the manifests of the folder's own programs ask for the UTF-8 code page
+  // (activeCodePage, which Wine honours as Windows 10 1903 and later do), in a Chinese locale,
+  // so that the recorders they start see 936.
+  void SetCodePage(CodePage code_page);
+  CodePage code_page() const { return code_page_; }
 
   // Runs the tool with the plan for the recorders (see tests/recorder/recorder.cc); the
   // variables of extra come last and so win.
@@ -87,6 +103,7 @@ class ConsoleFolder {
   Environment RunEnvironment(const std::string& plan, const Environment& extra) const;
 
   ToolFolder folder_;
+  CodePage code_page_ = CodePage::k936;
 };
 
 // A tool folder for stcprog with recorders for sdcc and makebin (unless told otherwise); port
@@ -123,8 +140,12 @@ class VoiceFolder : public ConsoleFolder {
 // The steps of the records, in order.
 std::vector<std::string> Steps(const std::vector<Record>& records);
 
-// Console text as the platform's tools write it: UTF-8 on Linux, GBK on Windows.
+// Console text as the platform's tools write it to a pipe: UTF-8 on Linux, GBK on Windows.
 std::string ConsoleBytes(Platform platform, const std::string& utf8);
+
+// The Windows program with the UTF-8 code page asked for in its manifest, in place: the
+// manifest's own bytes rewritten to the same length (its opening comment gives the room).
+void AskForUtf8CodePage(const std::filesystem::path& program);
 
 // The bytes of the glyph array "name[...]={0x..,...}" of a prepared program; empty when the
 // program has none.

@@ -50,11 +50,11 @@ TEST_P(WindowTool, CompiledTemplates) {
                tools.path());
   const std::string expected =
       u8"dialog 102: style 0x90C800C0 exstyle 0x00040000 at 0,0 size 145x27 caption \"stcprog\" "
-      u8"font 9 \"宋体\"\n"
+      u8"font 9 \"SimSun\" weight 0 italic 0 charset 1\n"
       u8"  control 1000 MSCTLS_PROGRESS32 style 0x50800000 at 4,15 size 138x9 text \"\"\n"
       u8"  control 1001 STATIC style 0x50020200 at 6,1 size 118x13 text \"下载中\"\n"
       u8"dialog 100: style 0x80C800C0 exstyle 0x00000000 at 0,0 size 235x55 caption \"关于 "
-      u8"stcprog\" font 9 \"宋体\"\n"
+      u8"stcprog\" font 9 \"SimSun\" weight 0 italic 0 charset 1\n"
       u8"  control -1 STATIC style 0x50000080 at 40,10 size 119x8 text \"stcprog 1.0 版\"\n"
       u8"  control -1 STATIC style 0x50000000 at 40,25 size 119x8 text \"© 2026 LumoBlock 团队\"\n"
       u8"  control 1 BUTTON style 0x50030001 at 178,7 size 50x14 text \"确定\"\n"
@@ -99,7 +99,7 @@ TEST_P(WindowTool, VoiceprogTemplateAndLiveWindow) {
                tools.path());
   EXPECT_EQ(e2e::WithoutCarriageReturns(resources.output),
             u8"dialog 102: style 0x90C800C0 exstyle 0x00040000 at 0,0 size 230x45 caption "
-            u8"\"voiceprog\" font 9 \"宋体\"\n"
+            u8"\"voiceprog\" font 9 \"SimSun\" weight 0 italic 0 charset 1\n"
             u8"  control 1001 MSCTLS_PROGRESS32 style 0x50800000 at 7,24 size 216x11 text \"\"\n"
             u8"  control 1002 STATIC style 0x50020200 at 7,7 size 144x15 text \"编译中\"\n"
             u8"dialog 100: missing\n"

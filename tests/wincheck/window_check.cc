@@ -2,7 +2,7 @@
 //
 //   window_check resources PROGRAM.exe
 //     the dialog templates 102 and 100 as compiled into the program (styles, rectangles,
-//     captions, fonts, controls), the sizes in icon group 128 and string 101;
+//     captions, the fonts they ask for, controls), the sizes in icon group 128 and string 101;
 //   window_check live CAPTION
 //     the running window of that caption: styles, controls and texts; then system command
 //     16 + 3 (the low four bits are not looked at) must open the About box, which is
@@ -14,6 +14,9 @@
 //     waits up to MS milliseconds for the window of that caption, then closes it as a pupil
 //     does, from its system menu (WM_SYSCOMMAND with SC_CLOSE), and prints "closed"; "no
 //     window" when it did not appear;
+//   window_check console-text FILE
+//     writes the text of the console it runs in (a console window's screen, up to the
+//     cursor's row, trailing blanks cut) to FILE in UTF-8;
 //   window_check hold FILE MS
 //     keeps FILE open for MS milliseconds the way an editor does, readable by others but not
 //     writable ("holding" is printed once it is open).
@@ -66,15 +69,21 @@ bool DescribeTemplate(HMODULE module, int id) {
   p = NameOrOrdinal(p + 13, &menu);
   p = NameOrOrdinal(p, &klass);
   p = NameOrOrdinal(p, &caption);
-  int points = 0;
+  // The font the dialog asks for: its size in points, weight, italic flag, character set
+  // (DEFAULT_CHARSET: the face is found by its name alone) and face name.
+  int points = 0, weight = 0, italic = 0, charset = 0;
   if (style & DS_SETFONT) {
     points = p[0];
+    weight = p[1];
+    italic = p[2] & 0xFF;
+    charset = p[2] >> 8;
     p = NameOrOrdinal(p + 3, &face);
   }
   std::printf(
       "dialog %d: style 0x%08lX exstyle 0x%08lX at %d,%d size %dx%d caption \"%s\" font %d "
-      "\"%s\"\n",
-      id, style, ex_style, r[0], r[1], r[2], r[3], caption.c_str(), points, face.c_str());
+      "\"%s\" weight %d italic %d charset %d\n",
+      id, style, ex_style, r[0], r[1], r[2], r[3], caption.c_str(), points, face.c_str(), weight,
+      italic, charset);
   for (int i = 0; i < items; ++i) {
     p = Aligned(p);
     const DWORD item_style = *reinterpret_cast<const DWORD*>(p + 4);
@@ -196,13 +205,38 @@ int Close(const wchar_t* caption, int wait_ms) {
   return 0;
 }
 
+// The text of the console this program runs in, from its first row to the cursor's, each row
+// without its trailing blanks, into the file in UTF-8.
+int ConsoleText(const wchar_t* file) {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(out, &info)) {
+    std::printf("no console\n");
+    return 1;
+  }
+  std::string text;
+  std::wstring row(static_cast<size_t>(info.dwSize.X), L' ');
+  for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(out, &row[0], static_cast<DWORD>(row.size()), COORD{0, y}, &read);
+    while (read > 0 && row[read - 1] == L' ') --read;
+    text += Utf8(row.data(), static_cast<int>(read)) + "\n";
+  }
+  FILE* f = _wfopen(file, L"wb");
+  if (!f) return 1;
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 3 && std::wstring(argv[1]) == L"console-text") return ConsoleText(argv[2]);
   if (argc == 3 && std::wstring(argv[1]) == L"resources") return Resources(argv[2]);
   if (argc == 3 && std::wstring(argv[1]) == L"live") return Live(argv[2]);
   if (argc == 4 && std::wstring(argv[1]) == L"hold") return Hold(argv[2], _wtoi(argv[3]));
   if (argc == 4 && std::wstring(argv[1]) == L"close") return Close(argv[2], _wtoi(argv[3]));
   std::printf(
       "usage: window_check resources PROGRAM.exe | live CAPTION | close CAPTION MS | hold FILE "
-      "MS\n");
+      "MS | console-text FILE\n");
   return 2;
 }
