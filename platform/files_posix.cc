@@ -126,7 +126,8 @@ bool ReplaceFileBytes(const std::string& path, const std::string& bytes, size_t*
 }
 
 FileLock::FileLock(const std::string& path) {
-  const int fd = open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // Not through a link: a link planted in its place would have the lock file made elsewhere.
+  const int fd = open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
     handle_ = fd;
@@ -139,6 +140,63 @@ FileLock::FileLock(const std::string& path) {
 
 FileLock::~FileLock() {
   if (handle_ >= 0) close(static_cast<int>(handle_));  // releases the lock
+}
+
+LogFile::LogFile(const std::string& path) {
+  // Not blocking, so that the open of a FIFO does not wait for a writer; not through a link.
+  const int fd =
+      open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return;
+  }
+  handle_ = fd;
+}
+
+LogFile::~LogFile() {
+  if (handle_ != -1) close(static_cast<int>(handle_));
+}
+
+bool LogFile::ReadAll(size_t max, std::string* bytes) {
+  bytes->clear();
+  if (handle_ == -1) return false;
+  const int fd = static_cast<int>(handle_);
+  // At most one byte past the bound, whatever the file's size says meanwhile.
+  bytes->resize(max + 1);
+  size_t done = 0;
+  while (done < bytes->size()) {
+    const ssize_t n = pread(fd, &(*bytes)[done], bytes->size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      bytes->clear();
+      return false;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes->resize(done);
+  if (done > max) {
+    bytes->clear();
+    return false;
+  }
+  return true;
+}
+
+bool LogFile::Rewrite(const std::string& bytes) {
+  if (handle_ == -1) return false;
+  const int fd = static_cast<int>(handle_);
+  if (lseek(fd, 0, SEEK_SET) != 0) return false;
+  const bool ok = WriteAll(fd, bytes) == bytes.size();
+  return ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ok;
+}
+
+bool LogFile::Append(const std::string& bytes) {
+  if (handle_ == -1) return false;
+  const int fd = static_cast<int>(handle_);
+  if (lseek(fd, 0, SEEK_END) < 0) return false;
+  return WriteAll(fd, bytes) == bytes.size();
 }
 
 void RemoveFile(const std::string& path) { unlink(NativePath(path).c_str()); }
@@ -171,11 +229,11 @@ size_t LongestPath() { return PATH_MAX - 1; }
 
 size_t PathLength(const std::string& path) { return NativePath(path).size(); }
 
-bool MakeFolders(const std::string& path) {
+bool MakeFolders(const std::string& path, unsigned mode) {
   const std::string native = NativePath(path);
   for (size_t at = native.find('/', 1); at != std::string::npos; at = native.find('/', at + 1))
-    mkdir(native.substr(0, at).c_str(), 0777);
-  mkdir(native.c_str(), 0777);
+    mkdir(native.substr(0, at).c_str(), static_cast<mode_t>(mode));
+  mkdir(native.c_str(), static_cast<mode_t>(mode));
   return FolderExists(path);
 }
 

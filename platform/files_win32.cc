@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/host.h"
+#include "platform/win32_files.h"
 
 namespace host {
 
@@ -120,6 +121,84 @@ FileLock::~FileLock() {
   if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));  // releases the lock
 }
 
+namespace {
+
+HANDLE OpenLog(const std::string& path, DWORD flags) {
+  // Not inheritable (no security attributes); shared, so that a teacher may read it meanwhile.
+  return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+}
+
+}  // namespace
+
+LogFile::LogFile(const std::string& path) {
+  // Opened as it stands, a link not followed, to see what it is.
+  HANDLE file = OpenLog(path, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (file == INVALID_HANDLE_VALUE) return;
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  const Opened opened = GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag)
+                            ? OpenedAs(tag.FileAttributes, tag.ReparseTag, GetFileType(file))
+                            : Opened::kOther;
+  if (opened == Opened::kReparsedFile) {
+    CloseHandle(file);
+    file = OpenLog(path, 0);
+    if (file == INVALID_HANDLE_VALUE) return;
+  } else if (opened != Opened::kFile) {
+    CloseHandle(file);
+    return;
+  }
+  handle_ = reinterpret_cast<intptr_t>(file);
+}
+
+LogFile::~LogFile() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+bool LogFile::ReadAll(size_t max, std::string* bytes) {
+  bytes->clear();
+  if (handle_ == -1) return false;
+  HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return false;
+  // At most one byte past the bound, whatever the file's size says meanwhile.
+  bytes->resize(max + 1);
+  size_t done = 0;
+  while (done < bytes->size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes->size() - done, 1 << 20));
+    DWORD got = 0;
+    if (!ReadFile(file, &(*bytes)[done], chunk, &got, nullptr)) {
+      bytes->clear();
+      return false;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  bytes->resize(done);
+  if (done > max) {
+    bytes->clear();
+    return false;
+  }
+  return true;
+}
+
+bool LogFile::Rewrite(const std::string& bytes) {
+  if (handle_ == -1) return false;
+  HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return false;
+  const bool ok = WriteAll(file, bytes) == bytes.size();
+  return SetEndOfFile(file) != 0 && ok;
+}
+
+bool LogFile::Append(const std::string& bytes) {
+  if (handle_ == -1) return false;
+  HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  LARGE_INTEGER none{};
+  if (!SetFilePointerEx(file, none, nullptr, FILE_END)) return false;
+  return WriteAll(file, bytes) == bytes.size();
+}
+
 void RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }
 
 bool CopyFileReplacing(const std::string& from, const std::string& to) {
@@ -140,7 +219,7 @@ size_t PathLength(const std::string& path) {
   return wide > 0 ? static_cast<size_t>(wide) : path.size();
 }
 
-bool MakeFolders(const std::string& path) {
+bool MakeFolders(const std::string& path, unsigned /*mode*/) {
   // Every folder from the first below the root ("C:\", "\\server\share\") on.
   size_t from = 0;
   if (path.size() >= 2 && path[1] == ':') from = 3;

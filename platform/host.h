@@ -113,11 +113,36 @@ class FileLock {
   State state_ = State::kUnavailable;
 };
 
+// A log file, held open for reading and writing while a run appends to it. It is opened only
+// when it is a regular file and never through a link: a symbolic link (or, on Windows, a mount
+// point; other reparse points such as a synced folder's files are files) or a FIFO or device
+// planted in its place is refused without waiting on it, and the run then has no log. Made
+// when missing, readable by all and writable by its owner at most (no more than the umask
+// allows). Not inherited by the programs the tool starts.
+class LogFile {
+ public:
+  explicit LogFile(const std::string& path);
+  ~LogFile();
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+  bool is_open() const { return handle_ != -1; }
+  // The whole file when it holds at most max bytes; false when it holds more or cannot be read.
+  bool ReadAll(size_t max, std::string* bytes);
+  // Makes the file hold just the bytes: written over its start, then cut to their length.
+  bool Rewrite(const std::string& bytes);
+  // Adds the bytes at the file's end.
+  bool Append(const std::string& bytes);
+
+ private:
+  intptr_t handle_ = -1;
+};
+
 // True when the path names a folder.
 bool FolderExists(const std::string& path);
 
-// Makes the folder and any of its parents that are missing. True when it exists afterwards.
-bool MakeFolders(const std::string& path);
+// Makes the folder and any of its parents that are missing, with the mode's permissions at most
+// (Linux; the umask takes from them). True when it exists afterwards.
+bool MakeFolders(const std::string& path, unsigned mode = 0777);
 
 // The current folder, as the platform writes it; empty when it cannot be found.
 std::string CurrentFolder();

@@ -13,9 +13,13 @@ namespace {
 
 constexpr char kSeparator[] = "==== ";
 
+// The most a log holds: the kept runs and the run written after them. A larger file is no log
+// this program wrote; it is read no further and cut to nothing.
+constexpr size_t kLargestLog = 16 * kKeptBytes;
+
 struct Log {
   bool begun = false;
-  std::string path;  // the file; empty when no folder takes it
+  std::unique_ptr<host::LogFile> file;  // open while the run goes on; none when no folder takes it
   // The file's lock, held for the whole run, so that no other run cuts the file or writes a
   // line into this run's block while it goes on.
   std::unique_ptr<host::FileLock> lock;
@@ -65,33 +69,57 @@ std::vector<size_t> BlockStarts(const std::string& text) {
 
 // Cuts the file before a new block is added: at most kKeptRuns - 1 earlier runs, and of those
 // only as many of the newest as fit into kKeptBytes. Text before the first block (a file that
-// is not a log) goes too.
-void Cut(const std::string& path) {
+// is not a log) goes too. False when the file ends inside a line (a run cut short by a full
+// disk), so that the new block begins on a line of its own.
+bool Cut(host::LogFile& file) {
   std::string text;
-  if (!host::ReadFileBytes(path, &text)) return;
-  const std::vector<size_t> starts = BlockStarts(text);
-  if (starts.size() < kKeptRuns && text.size() <= kKeptBytes && (starts.empty() || starts[0] == 0))
-    return;
-  size_t keep = text.size();  // the offset from which the file is kept
-  for (size_t n = 0; n < starts.size() && n + 1 < kKeptRuns; ++n) {
-    const size_t from = starts[starts.size() - 1 - n];
-    if (text.size() - from > kKeptBytes) break;
-    keep = from;
+  if (!file.ReadAll(kLargestLog, &text)) {
+    file.Rewrite(std::string());
+    return true;
   }
-  host::WriteFileBytes(path, text.substr(keep));
+  const std::vector<size_t> starts = BlockStarts(text);
+  size_t keep = 0;  // the offset from which the file is kept
+  if (starts.size() >= kKeptRuns || text.size() > kKeptBytes ||
+      (!starts.empty() && starts[0] != 0)) {
+    keep = text.size();
+    for (size_t n = 0; n < starts.size() && n + 1 < kKeptRuns; ++n) {
+      const size_t from = starts[starts.size() - 1 - n];
+      if (text.size() - from > kKeptBytes) break;
+      keep = from;
+    }
+    file.Rewrite(text.substr(keep));
+  }
+  return keep == text.size() || text.back() == '\n';
 }
 
-// True when the file can be appended to in the folder (made when missing).
-bool Writable(const std::string& folder, const std::string& file) {
-  if (folder.empty() || !host::MakeFolders(folder)) return false;
-  std::FILE* f = host::OpenFile(file, "ab");
-  if (!f) return false;
-  return std::fclose(f) == 0;
+// Control characters of a value (a path, a command line, a line of a message) written as
+// escapes, so that a name can neither begin a block nor move a terminal's cursor; a line
+// break too when the value is one line.
+std::string Escaped(const std::string& utf8, bool keep_line_breaks) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (const char c : utf8) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if ((u >= 0x20 && u != 0x7f) || (c == '\n' && keep_line_breaks)) {
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", u);
+      out += hex;
+    }
+  }
+  return out;
 }
 
 void Add(const std::string& line) {
   Log& log = TheLog();
-  log.pending += Seconds(host::Milliseconds() - log.start) + "  " + line + '\n';
+  log.pending += Seconds(host::Milliseconds() - log.start) + "  " + Escaped(line, false) + '\n';
 }
 
 }  // namespace
@@ -107,20 +135,23 @@ void BeginIn(const std::string& program, const std::string& tool_folder,
   // is writing (a second start beside it) is passed over for the next, so that no block is cut
   // into two.
   for (const std::string& folder : {tool_folder + "logs", user_folder}) {
-    if (!Writable(folder, folder + "\\" + name)) continue;
+    if (folder.empty() || !host::MakeFolders(folder, 0755)) continue;
     auto lock = std::make_unique<host::FileLock>(folder + "\\" + program + ".lock");
     if (lock->state() == host::FileLock::State::kTaken) continue;
-    log.path = folder + "\\" + name;
+    auto file = std::make_unique<host::LogFile>(folder + "\\" + name);
+    if (!file->is_open()) continue;
     log.lock = std::move(lock);
+    log.file = std::move(file);
     break;
   }
-  if (!log.path.empty()) Cut(log.path);
+  if (log.file && !Cut(*log.file)) log.pending = "\n";
 
-  log.pending = std::string(kSeparator) + program + " " + LUMO_VERSION_TEXT + ", " + Now() + "\n";
-  log.pending += "command line: " + host::ConsoleToUtf8(host::CommandLine()) + "\n";
-  log.pending += "tool folder: " + host::ConsoleToUtf8(host::NativePath(tool_folder)) + "\n";
-  log.pending += "current folder: " + host::ConsoleToUtf8(host::CurrentFolder()) + "\n";
-  log.pending += "system: " + host::SystemDescription() + "\n";
+  log.pending += std::string(kSeparator) + program + " " + LUMO_VERSION_TEXT + ", " + Now() + "\n";
+  const auto value = [](const std::string& text) { return Escaped(text, false) + "\n"; };
+  log.pending += "command line: " + value(host::ConsoleToUtf8(host::CommandLine()));
+  log.pending += "tool folder: " + value(host::ConsoleToUtf8(host::NativePath(tool_folder)));
+  log.pending += "current folder: " + value(host::ConsoleToUtf8(host::CurrentFolder()));
+  log.pending += "system: " + value(host::SystemDescription());
   Flush();
 }
 
@@ -143,7 +174,7 @@ void Text(const std::string& utf8, size_t max) {
     if (end == std::string::npos || end > shown) end = shown;
     std::string line = utf8.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    log.pending += "            | " + line + '\n';
+    log.pending += "            | " + Escaped(line, false) + '\n';
     at = end + 1;
   }
   if (shown < utf8.size())
@@ -167,12 +198,7 @@ void Status(const std::string& utf8) {
 void Flush() {
   Log& log = TheLog();
   if (!log.begun || log.pending.empty()) return;
-  if (!log.path.empty()) {
-    if (std::FILE* f = host::OpenFile(log.path, "ab")) {
-      std::fwrite(log.pending.data(), 1, log.pending.size(), f);
-      std::fclose(f);
-    }
-  }
+  if (log.file) log.file->Append(log.pending);
   // What could not be written is not kept: the run's memory stays what it was.
   log.pending.clear();
 }
@@ -184,6 +210,8 @@ int End(int status) {
   log.pending += '\n';
   Flush();
   log.begun = false;
+  log.file.reset();
+  log.lock.reset();
   return status;
 }
 

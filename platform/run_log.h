@@ -5,11 +5,15 @@
 // download's phases, every message box and console line shown, and the exit status.
 //
 // The log is written, never read by a run (except to keep its own size), and a log that
-// cannot be written changes nothing: no message, no other ending. Nothing is recorded before
-// Begin, so the --help and --version answers, which end before it, leave no block.
+// cannot be written changes nothing: no message, no other ending. Only a regular file is a
+// log (host::LogFile): a link, a FIFO or a device in its place leaves the run without one.
+// The run holds the file and its lock (<tool>.lock beside it) from Begin to End, so two runs'
+// blocks never mix. Nothing is recorded before Begin, so the --help and --version answers,
+// which end before it, leave no block.
 //
-// A block is text in UTF-8 that begins with a line "==== <tool> <version>, <time>"; its other
-// lines never begin so. The file keeps the last kKeptRuns runs and about kKeptBytes: it is cut
+// A block is text in UTF-8 that begins on a line of its own with "==== <tool> <version>,
+// <time>"; its other lines never begin so: every value's control characters (a line break in a
+// folder's name, a terminal's escape) are written as escapes (\n, \x1b). The file keeps the last kKeptRuns runs and about kKeptBytes: it is cut
 // when a run begins, so the run being written is never lost. What was recorded goes to the file
 // at each step's end, before each message box (which may wait long for the pupil) and at End;
 // the download's records wait in memory until then, so writing never slows the download.

@@ -7,6 +7,11 @@
 #include <filesystem>
 #include <string>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "lumo_version.h"
 #include "tests/support/test_util.h"
 
@@ -144,5 +149,92 @@ TEST(RunLog, WritesBeforeABoxAndBoundsLongTexts) {
   const std::string log = ReadFile(scratch.path() / "logs" / "tool.log");
   EXPECT_EQ(Count(log, "status: 编译中"), 1u) << log;
 }
+
+// What a name or a program's output holds cannot forge a block or move a terminal's cursor:
+// every value's control characters are escaped, and a step's lines keep only their breaks.
+// A file that a full disk left ending inside a line gets its next block on a line of its own.
+TEST(RunLog, ValuesCannotBeginABlock) {
+  ScratchFolder scratch;
+  const fs::path file = scratch.path() / "logs" / "tool.log";
+  fs::create_directories(file.parent_path());
+  WriteFile(file, "==== tool 0.1, earlier\n    0.001 s  cut sho");
+  runlog::BeginIn("tool", Folder(scratch.path()), "");
+  runlog::Note("folder: a\n==== forged 9.9, then\x1b[2J\tb\r");
+  runlog::Text("line one\n==== forged\x1b[31m\x7f\nline\tthree\r\n", 1000);
+  runlog::End(0);
+  const std::string log = ReadFile(file);
+  EXPECT_EQ(Count(log, "\n==== "), 1u) << log;
+  EXPECT_NE(log.find("cut sho\n==== tool "), std::string::npos) << log;
+  EXPECT_NE(log.find("  folder: a\\n==== forged 9.9, then\\x1b[2J\\tb\\r\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("            | line one\n"
+                     "            | ==== forged\\x1b[31m\\x7f\n"
+                     "            | line\\tthree\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find('\x1b'), std::string::npos);
+}
+
+#ifndef _WIN32
+// Something other than a regular file planted where the log goes is never followed, waited on
+// or read without end: the run has no log and goes on as if none could be written, and what
+// the link names is left as it was. A regular file too large to be a log is cut to nothing.
+TEST(RunLog, OnlyARegularFileIsALog) {
+  const struct {
+    const char* what;
+    const char* plant;  // "link", "fifo", "zero", "folder", "large"
+  } cases[] = {
+      {"a link to another file", "link"},
+      {"a FIFO", "fifo"},
+      {"a link to an endless device", "zero"},
+      {"a folder", "folder"},
+      {"a regular file past any log's size", "large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder scratch;
+    const fs::path file = scratch.path() / "logs" / "tool.log";
+    fs::create_directories(file.parent_path());
+    const fs::path target = scratch.path() / "target";
+    const std::string kept = Blocks(30, 100);
+    WriteFile(target, kept);
+    const std::string plant = c.plant;
+    if (plant == "link") fs::create_symlink(target, file);
+    if (plant == "fifo") {
+      ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+    }
+    if (plant == "zero") fs::create_symlink("/dev/zero", file);
+    if (plant == "folder") fs::create_directory(file);
+    if (plant == "large") WriteFile(file, std::string((size_t{16} << 20) + 1, 'x'));
+
+    runlog::BeginIn("tool", Folder(scratch.path()), "");
+    runlog::Note("this run");
+    EXPECT_EQ(runlog::End(3), 3);
+
+    EXPECT_EQ(ReadFile(target), kept);
+    if (plant == "large") {
+      const std::string log = ReadFile(file);
+      EXPECT_EQ(log.rfind("==== tool ", 0), 0u) << log.substr(0, 100);
+      EXPECT_NE(log.find("  this run\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(fs::symlink_status(file).type(), plant == "fifo"     ? fs::file_type::fifo
+                                                 : plant == "folder" ? fs::file_type::directory
+                                                                     : fs::file_type::symlink);
+    }
+  }
+}
+
+// A permissive umask (000) makes no folder or log that others may write.
+TEST(RunLog, MadeWritableByItsOwnerOnly) {
+  ScratchFolder scratch;
+  const mode_t before = umask(0);
+  runlog::BeginIn("tool", Folder(scratch.path()), "");
+  runlog::End(0);
+  umask(before);
+  const fs::path folder = scratch.path() / "logs";
+  EXPECT_EQ(fs::status(folder).permissions(), fs::perms(0755));
+  EXPECT_EQ(fs::status(folder / "tool.log").permissions(), fs::perms(0644));
+}
+#endif
 
 }  // namespace
