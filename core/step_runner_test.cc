@@ -6,6 +6,12 @@
 #include <filesystem>
 #include <thread>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "core/command_line.h"
 #include "tests/support/step_child_command.h"
 #include "tests/support/test_util.h"
@@ -107,6 +113,41 @@ TEST(StepRunner, AnOutputHeldOpenDoesNotHoldTheStep) {
   EXPECT_TRUE(std::filesystem::exists("holder.txt"));
   EXPECT_EQ(runner.ReadCapture(4096), "before");
 }
+
+#ifndef _WIN32
+// A tool killed while a step runs (kill -9, which it cannot catch) takes the step with it: the
+// child and what the child started, which would otherwise go on writing into the folder after
+// the tool is gone. Windows has the job object for this; its own test is the job's.
+TEST(StepRunner, AStepEndsWithAKilledTool) {
+  const struct {
+    const char* what;
+    const char* commands;
+  } cases[] = {
+      {"the step's child", "touch started.txt sleep 1000 touch late.txt"},
+      {"a process it started", "spawnhang touch started.txt sleep 1000 touch late.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    const pid_t tool = fork();
+    ASSERT_GE(tool, 0);
+    if (tool == 0) {
+      StepRunner runner;
+      runner.Begin();
+      runner.Run(Child(c.commands), process::kInfinite);
+      _exit(0);
+    }
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists("started.txt") && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(tool, SIGKILL);
+    waitpid(tool, nullptr, 0);
+    EXPECT_TRUE(std::filesystem::exists("started.txt"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(std::filesystem::exists("late.txt"));
+  }
+}
+#endif
 
 TEST(SplitCommandLine, WindowsRules) {
   const struct {

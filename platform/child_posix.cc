@@ -1,13 +1,17 @@
-// Linux side of the step runner: posix_spawn into a process group of its own, output through
-// a pipe per step drained by a reader thread into the run's capture.
+// Linux side of the step runner: posix_spawn into a process group of its own, which a watcher
+// ends should the tool die, output through a pipe per step drained by a reader thread into the
+// run's capture.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -68,6 +72,81 @@ class Drain {
   std::thread thread_;
 };
 
+// The run's watcher: a copy of this process, forked at the first step into a process group of
+// its own, that holds the read end of a pipe whose write end only the tool holds. The tool
+// tells it the process group of each step as the step starts, and 0 when the step is over.
+// When the tool ends in any way (kill -9 too) the pipe closes, and the watcher ends the group
+// of the step that was running, the child's own children included (the compiler's cc1, as and
+// linker), then itself. One fork a run, and two small writes a step. Only async-signal-safe
+// calls run in the fork, as in any fork of a threaded process.
+[[noreturn]] void Watch(int lifeline, int highest_fd) {
+  setpgid(0, 0);
+  // The terminal's and the host's signals are the tool's to act on: the watcher outlives them.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  for (const int signal : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE})
+    sigaction(signal, &ignore, nullptr);
+  // Nothing of the tool's stays open but the lifeline: neither a step's output pipe nor the
+  // tool's own output, which the host reads to its end.
+  bool closed = false;
+#ifdef SYS_close_range
+  closed = (lifeline == 0 || syscall(SYS_close_range, 0u, lifeline - 1u, 0u) == 0) &&
+           syscall(SYS_close_range, lifeline + 1u, ~0u, 0u) == 0;
+#endif
+  if (!closed)
+    for (int fd = 0; fd <= highest_fd; ++fd)
+      if (fd != lifeline) close(fd);
+  pid_t group = 0;
+  for (;;) {
+    pid_t told;
+    const ssize_t n = read(lifeline, &told, sizeof told);
+    if (n == static_cast<ssize_t>(sizeof told)) {
+      group = told;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // the tool is gone
+    }
+  }
+  if (group > 0) kill(-group, SIGKILL);
+  _exit(0);
+}
+
+// The write end of the watcher's pipe, the watcher started at the first call; -1 when it could
+// not be started (the steps then run unwatched, as a system without fork would run them). A
+// fork of the tool (a test's) starts a watcher of its own. Steps run one at a time.
+int Watcher() {
+  static int write_end = -1;
+  static pid_t owner = 0;
+  if (owner == getpid()) return write_end;
+  if (write_end >= 0) close(write_end);  // the watcher of the process this one was forked from
+  owner = getpid();
+  write_end = -1;
+  rlimit limit{};
+  const int highest_fd = getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
+                             ? 65535
+                             : static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20)) - 1;
+  int lifeline[2];
+  if (pipe2(lifeline, O_CLOEXEC) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) Watch(lifeline[0], highest_fd);
+  close(lifeline[0]);
+  if (pid < 0) {
+    close(lifeline[1]);
+    return -1;
+  }
+  write_end = lifeline[1];
+  return write_end;
+}
+
+// Tells the watcher which group to end should the tool end now (0: none).
+void TellWatcher(pid_t group) {
+  const int fd = Watcher();
+  if (fd < 0) return;
+  while (write(fd, &group, sizeof group) < 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
 namespace process {
@@ -86,6 +165,7 @@ ending::Ending RunChild(const std::string& command_line, unsigned long limit_ms,
   }
   args[0] = ArgumentZero(args[0], program);
 
+  Watcher();  // started before the step's pipe exists, so that it never holds that
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     outcome.detail = std::string("pipe: ") + std::strerror(errno);
@@ -114,6 +194,8 @@ ending::Ending RunChild(const std::string& command_line, unsigned long limit_ms,
     return outcome;
   }
 
+  TellWatcher(pid);
+
   const auto deadline = limit_ms == kInfinite ? Clock::time_point::max()
                                               : Clock::now() + std::chrono::milliseconds(limit_ms);
   int status = 0;
@@ -140,6 +222,8 @@ ending::Ending RunChild(const std::string& command_line, unsigned long limit_ms,
     if (!ended) outcome.limit_ms = limit_ms;
     // Whatever the child started ends with its step; past its limit, the child too.
     kill(-pid, SIGKILL);
+    // Before the child is reaped, which frees its group's number for another process.
+    TellWatcher(0);
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     drain.WaitForEnd(Clock::now() + std::chrono::seconds(2));
