@@ -7,6 +7,7 @@
 
 #include "core/info_request.h"
 #include "core/prepare.h"
+#include "platform/host.h"
 #include "platform/run_log.h"
 
 namespace {
@@ -66,6 +67,7 @@ int Prepare(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::BeginTool();
   if (info::Answered("lumoprep", kUsage)) return 0;
   runlog::Begin("lumoprep");
   return runlog::End(Prepare(argc, argv));
