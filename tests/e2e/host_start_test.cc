@@ -134,6 +134,28 @@ TEST_P(HostStart, InAJobThatForbidsLeavingItTheStepsAreCapturedAndLimited) {
   }
 }
 
+// Ctrl+C in the console during a hung compile ends the tool at once, with nothing of the step
+// left running. (The same without a job, where only the tool's own handler ends the step, is
+// the platform's unit test: Wine always gives the tool its job.)
+TEST_P(HostStart, CtrlCDuringAHungCompileLeavesNothingRunning) {
+  ConsoleFolder tools(kWindows);
+  tools.folder().Write("ch32v103/main.cpp", e2e::kCh32.hello);
+  const Outcome run = tools.RunScript(
+      "start=$(date +%s%N); wine \"$LAUNCH\" --break-after 1500 \"$TOOL\" </dev/null; "
+      "echo \"took $(( ($(date +%s%N) - start) / 1000000 )) ms\"; sleep 0.5; "
+      "pgrep -f 'riscv-none-embed-[g]' >/dev/null && echo 'a step is left running'",
+      "compile=hang",
+      {"LAUNCH=" + Launcher(),
+       "TOOL=" + e2e::PlatformPath(kWindows, tools.path() / "ch32hex.exe")});
+  const std::string output = e2e::WithoutCarriageReturns(run.output);
+  EXPECT_NE(output.find("break sent\n"), npos) << output;
+  const size_t took = output.rfind("took ");
+  ASSERT_NE(took, npos) << output;
+  EXPECT_LT(std::stol(output.substr(took + 5)), 5000) << output;
+  EXPECT_EQ(output.find("left running"), npos) << output;
+  EXPECT_EQ(output.find(e2e::ConsoleBytes(kWindows, u8"已被停止")), npos) << output;
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, HostStart, ::testing::Values(kWindows),
                          [](const auto& info) { return e2e::Name(info.param); });
 

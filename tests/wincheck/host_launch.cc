@@ -1,7 +1,7 @@
 // Starts a program the way some hosts start the tools, for the end-to-end tests, waits for it
 // and ends with its exit status.
 //
-//   host_launch [--crt FILE] [--job] PROGRAM [ARGUMENT...]
+//   host_launch [--crt FILE] [--job] [--break-after MS] PROGRAM [ARGUMENT...]
 //
 //   --crt FILE  the program's standard handles are FILE (opened for reading and writing, made
 //               inheritable), and its start-up block carries the C runtime's table of file
@@ -14,6 +14,10 @@
 //               JOB_OBJECT_LIMIT_BREAKAWAY_OK), and then runs: a host, a launcher or the
 //               compatibility assistant that runs its programs in a job. The job ends nothing
 //               when this program ends, so that what the program left running stays visible.
+//   --break-after MS
+//               the program shares a new console with this program, and Ctrl+C is pressed
+//               in it after MS milliseconds (this program takes no notice); "break sent" is
+//               printed then.
 //
 // Prints "cannot start" and ends with 255 when the program cannot be started.
 #include <windows.h>
@@ -24,6 +28,9 @@
 #include <vector>
 
 namespace {
+
+// Ctrl+C in the console is for the program.
+BOOL WINAPI IgnoreBreak(DWORD) { return TRUE; }
 
 // One argument as the Windows rules quote it.
 std::wstring Quoted(const std::wstring& argument) {
@@ -63,12 +70,15 @@ std::vector<BYTE> DescriptorTable(HANDLE file) {
 int wmain(int argc, wchar_t** argv) {
   const wchar_t* crt_file = nullptr;
   bool job = false;
+  int break_after = -1;
   int at = 1;
   for (; at < argc && argv[at][0] == L'-'; ++at) {
     if (std::wstring(argv[at]) == L"--crt" && at + 1 < argc) {
       crt_file = argv[++at];
     } else if (std::wstring(argv[at]) == L"--job") {
       job = true;
+    } else if (std::wstring(argv[at]) == L"--break-after" && at + 1 < argc) {
+      break_after = _wtoi(argv[++at]);
     } else {
       break;
     }
@@ -104,9 +114,17 @@ int wmain(int argc, wchar_t** argv) {
   }
 
   const HANDLE outer = job ? CreateJobObjectW(nullptr, nullptr) : nullptr;
+  DWORD flags = job ? CREATE_SUSPENDED : 0;
+  if (break_after >= 0) {
+    // A console of its own, in which the events can be made (a handler of ours, not the
+    // inherited "ignore Ctrl+C", keeps this program going).
+    FreeConsole();
+    AllocConsole();
+    SetConsoleCtrlHandler(IgnoreBreak, TRUE);
+  }
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, job ? CREATE_SUSPENDED : 0,
-                      nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup,
+                      &process)) {
     std::printf("cannot start (error %lu)\n", GetLastError());
     return 255;
   }
@@ -116,6 +134,10 @@ int wmain(int argc, wchar_t** argv) {
     return 255;
   }
   ResumeThread(process.hThread);
+  if (break_after >= 0 && WaitForSingleObject(process.hProcess, break_after) == WAIT_TIMEOUT) {
+    std::printf("break %s\n", GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) ? "sent" : "not sent");
+    std::fflush(stdout);
+  }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 255;
   GetExitCodeProcess(process.hProcess, &code);
