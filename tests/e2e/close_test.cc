@@ -145,7 +145,8 @@ TEST_P(CloseDuringStep, EndsTheRunWithNothingLeft) {
   const fs::path records = tools.folder().scratch() / "recorder.log";
   const Outcome run = tools.RunScript(
       CloseScript(platform, "voiceprog", records.string(), "compile", "TERM") +
-          "; sleep 0.5; pgrep -f 'riscv-none-embed-[g]' >/dev/null && echo 'a step is left "
+          "; sleep 0.5; pgrep -f '" + tools.folder().scratch().filename().string() +
+          ".*riscv-none-embed-[g]' >/dev/null && echo 'a step is left "
           "running'",
       "compile=hang",
       {"TOOL=" + (tools.path() / (platform == Platform::kWindows ? "voiceprog.exe" : "voiceprog"))

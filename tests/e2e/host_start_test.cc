@@ -36,6 +36,13 @@ Outcome Launch(const ConsoleFolder& tools, const std::string& options, const std
                          plan, {"LAUNCH=" + Launcher()});
 }
 
+// The shell line that says "a step is left running" when a compiler of the folder still runs
+// (the folder's scratch name keeps the runs of other folders out).
+std::string LeftRunning(const ConsoleFolder& tools) {
+  return "pgrep -f '" + tools.folder().scratch().filename().string() +
+         ".*riscv-none-embed-[g]' >/dev/null && echo 'a step is left running'";
+}
+
 // What a compile step's recorder says when its plan fails it, after the lead line (UTF-8).
 std::string CompileFailure(const std::string& program) {
   return std::string(e2e::kCompileLead) + "\n" + program +
@@ -117,8 +124,8 @@ TEST_P(HostStart, InAJobThatForbidsLeavingItTheStepsAreCapturedAndLimited) {
     tools.folder().Write("ch32v103/main.cpp", e2e::kCh32.hello);
     const Outcome run = tools.RunScript(
         "start=$(date +%s%N); wine \"$LAUNCH\" --job \"$TOOL\" </dev/null; "
-        "echo \"took $(( ($(date +%s%N) - start) / 1000000 )) ms\"; sleep 0.5; "
-        "pgrep -f 'riscv-none-embed-[g]' >/dev/null && echo 'a step is left running'",
+        "echo \"took $(( ($(date +%s%N) - start) / 1000000 )) ms\"; sleep 0.5; " +
+            LeftRunning(tools),
         "compile=hang",
         {"LAUNCH=" + Launcher(),
          "TOOL=" + e2e::PlatformPath(kWindows, tools.path() / "ch32hex.exe")});
@@ -142,8 +149,8 @@ TEST_P(HostStart, CtrlCDuringAHungCompileLeavesNothingRunning) {
   tools.folder().Write("ch32v103/main.cpp", e2e::kCh32.hello);
   const Outcome run = tools.RunScript(
       "start=$(date +%s%N); wine \"$LAUNCH\" --break-after 1500 \"$TOOL\" </dev/null; "
-      "echo \"took $(( ($(date +%s%N) - start) / 1000000 )) ms\"; sleep 0.5; "
-      "pgrep -f 'riscv-none-embed-[g]' >/dev/null && echo 'a step is left running'",
+      "echo \"took $(( ($(date +%s%N) - start) / 1000000 )) ms\"; sleep 0.5; " +
+          LeftRunning(tools),
       "compile=hang",
       {"LAUNCH=" + Launcher(),
        "TOOL=" + e2e::PlatformPath(kWindows, tools.path() / "ch32hex.exe")});
