@@ -119,6 +119,7 @@ int Ch32Drive() {
 }  // namespace console
 
 int main() {
+  host::BeginTool();
   if (info::Answered("ch32drive", console::kCh32DriveUsage)) return 0;
   runlog::Begin("ch32drive");
   return runlog::End(console::Ch32Drive());

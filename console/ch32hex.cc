@@ -24,6 +24,7 @@ int Ch32Hex() {
 }  // namespace console
 
 int main() {
+  host::BeginTool();
   if (info::Answered("ch32hex", console::kCh32HexUsage)) return 0;
   runlog::Begin("ch32hex");
   return runlog::End(console::Ch32Hex());

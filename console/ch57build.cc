@@ -36,6 +36,7 @@ int Ch57Build() {
 }  // namespace console
 
 int main() {
+  host::BeginTool();
   if (info::Answered("ch57build", console::kCh57BuildUsage)) return 0;
   runlog::Begin("ch57build");
   return runlog::End(console::Ch57Build());

@@ -26,7 +26,7 @@ Ending RunSteps(StepRunner* runner, const std::vector<Step>& steps,
     if (starting) starting(i);
     Ending end = runner->Run(step.command, step.limit_ms);
     end.step = step.kind;
-    if (closed && closed()) return ending::Of(What::kClosed);
+    if (end.what == What::kClosed || (closed && closed())) return ending::Of(What::kClosed);
     if (!step.judged) {
       if (earlier.ok()) earlier = end;
       continue;

@@ -31,11 +31,12 @@ struct Step {
 };
 
 // Runs the steps in order through the runner until one fails, and returns how the build
-// ended: kOk; kClosed when the pupil closed the tool during a step (after it returned: a step
-// keeps its limit); or the failed step's own ending (kCannotStart, kTimedOut, kFailed,
-// kNoOutput, kOutputPathTooLong), its step and program named, with the report its capacity
-// reads of the run's capture. An unjudged step that failed is the build's failure at the
-// judged step after it (the linker's complaint about a missing object is no news).
+// ended: kOk; kClosed when the pupil closed the tool during a step (the step's child is ended
+// at once, and the step returns kClosed itself or closed() says so); or the failed step's own
+// ending (kCannotStart, kTimedOut, kFailed, kCrashed, kNoOutput, kOutputPathTooLong), its step
+// and program named, with the report its capacity reads of the run's capture. An unjudged step that
+// failed is the build's failure at the judged step after it (the linker's complaint about a missing
+// object is no news).
 //
 // Before each step starts, starting(index) is called; after each judged step that passed,
 // passed(index); after every step closed() is asked whether the pupil closed the tool.

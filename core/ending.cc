@@ -22,6 +22,16 @@ std::string Port(const Ending& e) { return "COM" + std::to_string(e.port); }
 
 }  // namespace
 
+std::string ExceptionCode(int status) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  const unsigned long code = static_cast<unsigned long>(static_cast<unsigned int>(status));
+  std::string text = "0x";
+  for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(code >> shift) & 0xF];
+  return text;
+}
+
+namespace {}  // namespace
+
 std::string Describe(const Ending& e) {
   std::string text;
   switch (e.what) {
@@ -58,6 +68,9 @@ std::string Describe(const Ending& e) {
       break;
     case What::kFailed:
       text = "failed: " + e.program + " ended with status " + std::to_string(e.status);
+      break;
+    case What::kCrashed:
+      text = "failed: " + e.program + " crashed (" + ExceptionCode(e.status) + ")";
       break;
     case What::kNoOutput:
       text = "failed: " + e.program + " ended well but left no file " + e.path;

@@ -28,6 +28,7 @@ enum class What {
   kCannotStart,        // its program could not be started
   kTimedOut,           // it ran past its limit (limit_ms) and was ended
   kFailed,             // it ended with a status other than 0 (status)
+  kCrashed,            // Windows: it crashed (status: the exception code, 0xC0000005)
   kNoOutput,           // it ended well but left no file (path)
   kOutputPathTooLong,  // its file (path) lies past the longest path the system opens
 
@@ -68,7 +69,7 @@ struct Ending {
   What what = What::kOk;
   Step step = Step::kNone;
   std::string program;         // the program's file name ("sdcc.exe")
-  int status = 0;              // kFailed: its exit status
+  int status = 0;              // kFailed: its exit status; kCrashed: the exception code
   unsigned long limit_ms = 0;  // kTimedOut: its limit
   std::string path;            // the file, folder, drive or device concerned
   int port = 0;                // the port's number
@@ -144,6 +145,9 @@ inline Ending AtPort(What what, int port) {
   e.port = port;
   return e;
 }
+
+// A crash's exception code as Windows writes it: "0xC0000005".
+std::string ExceptionCode(int status);
 
 // The ending in a few English words with its details, for the run log:
 // "failed: compile step, riscv-none-embed-g++ ended with status 1".

@@ -64,6 +64,8 @@ Text NamingLine(const Ending& e) {
       return Filled(kCannotStartProgram, {program});
     case What::kTimedOut:  // whole seconds, rounded up
       return Filled(kProgramTimedOut, {program, std::to_string((e.limit_ms + 999) / 1000)});
+    case What::kCrashed:
+      return Filled(kProgramCrashed, {program, ExceptionCode(e.status)});
     default:
       return Filled(kProgramFailedSilently, {program, std::to_string(e.status)});
   }
@@ -131,9 +133,10 @@ Text StepReport(const Ending& e) {
     if (!e.hint.empty()) text.Own(e.hint + "\n");
   }
   text.System(e.report);
-  // A program ended at its limit may have printed a good deal first: that it was ended is
-  // said all the same.
-  const bool named = !e.printed || e.what == What::kTimedOut || e.what == What::kOutputPathTooLong;
+  // A program ended at its limit, or one that crashed, may have printed a good deal first:
+  // what became of it is said all the same.
+  const bool named = !e.printed || e.what == What::kTimedOut || e.what == What::kCrashed ||
+                     e.what == What::kOutputPathTooLong;
   if (!named) return text;
   if (!e.report.empty() && e.report.back() != '\n') text.System("\n");
   Append(&text, NamingLine(e));

@@ -87,9 +87,9 @@ Ending Diagnosed(Ending e, Toolchain toolchain, const std::string& program_file)
 
 // A failed step's report: the lead line and the hint of a compiler's own error; what the
 // steps printed (as far as the step's capacity reads it),
-// then, when the failed step printed nothing itself, ran past its limit (said in seconds), or
-// left its file past the longest path, one line that names its program and says what
-// happened.
+// then, when the failed step printed nothing itself, ran past its limit (said in seconds),
+// crashed (with the exception code), or left its file past the longest path, one line that
+// names its program and says what happened.
 Text StepReport(const Ending& e);
 
 // The format (GBK, with %s, %d, %lu and %zu holes) filled with the values, in order: the

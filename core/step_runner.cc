@@ -62,8 +62,12 @@ ending::Ending StepRunner::Run(const std::string& command_line, unsigned long li
                    ? "  could not be started" + (end.detail.empty() ? "" : " (" + end.detail + ")")
                : end.what == What::kTimedOut
                    ? "  ran past its limit after " + std::to_string(took) + " ms and was ended"
-                   : "  ended with status " + std::to_string(end.status) + " after " +
-                         std::to_string(took) + " ms");
+               : end.what == What::kClosed
+                   ? "  was ended after " + std::to_string(took) + " ms: the tool was closed"
+               : end.what == What::kCrashed ? "  crashed (" + ending::ExceptionCode(end.status) +
+                                                  ") after " + std::to_string(took) + " ms"
+                                            : "  ended with status " + std::to_string(end.status) +
+                                                  " after " + std::to_string(took) + " ms");
   if (printed > 0) {
     runlog::Note("  printed " + std::to_string(printed) + " bytes:");
     runlog::Text(host::ConsoleToUtf8(capture_->Kept(before, runlog::kStepTextBytes)),

@@ -47,8 +47,9 @@ class StepRunner {
 
   // Starts the run's capture (Run starts it too when it was not started).
   void Begin();
-  // Runs one step to its end or its limit. Its ending: kOk, kFailed with the status,
-  // kTimedOut with the limit or kCannotStart, naming the program, with the step's own words.
+  // Runs one step to its end or its limit. Its ending: kOk, kFailed with the status, kCrashed
+  // with the exception code, kTimedOut with the limit, kClosed or kCannotStart, naming the
+  // program, with the step's own words.
   // A step has failed whatever its output file says when its child could not be started,
   // ran past its limit, or ended with a status other than 0 (a failed link may still leave
   // an image behind).

@@ -9,6 +9,11 @@ inline constexpr char kCannotStartProgram[] = "无法启动程序 %s：找不到
 inline constexpr char kProgramTimedOut[] = "程序 %s 运行超过 %lu 秒，已被停止。";
 // %s is the program's file name, %d its exit status.
 inline constexpr char kProgramFailedSilently[] = "程序 %s 出错退出（退出码 %d），没有输出信息。";
+// The program crashed (Windows ended it for an exception); said whatever it printed before.
+// %s is the program's file name, %s the exception code ("0xC0000005"), which the pupil can
+// pass on.
+inline constexpr char kProgramCrashed[] =
+    "程序 %s 崩溃了（错误代码 %s）。请再试一次；如果还是这样，请把这个错误代码告诉老师。";
 
 // %s is the program's file name, then the file it should have written.
 inline constexpr char kProgramLeftNoOutput[] = "程序 %s 没有生成文件 %s。";

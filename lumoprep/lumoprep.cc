@@ -75,6 +75,7 @@ int Prepare(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::BeginTool();
   if (info::Answered("lumoprep", kUsage)) return 0;
   runlog::Begin("lumoprep");
   return runlog::End(Prepare(argc, argv));

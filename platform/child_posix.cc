@@ -218,8 +218,11 @@ ending::Ending RunChild(const std::string& command_line, unsigned long limit_ms,
         std::this_thread::sleep_for(pause);
       pause = std::min(pause * 2, std::chrono::microseconds(5000));
     }
-    outcome = ending::Of(ended ? ending::What::kOk : ending::What::kTimedOut);
-    if (!ended) outcome.limit_ms = limit_ms;
+    const bool closed = !ended && g_interrupted;
+    outcome = ending::Of(ended    ? ending::What::kOk
+                         : closed ? ending::What::kClosed
+                                  : ending::What::kTimedOut);
+    if (!ended && !closed) outcome.limit_ms = limit_ms;
     // Whatever the child started ends with its step; past its limit, the child too.
     kill(-pid, SIGKILL);
     // Before the child is reaped, which frees its group's number for another process.

@@ -66,6 +66,8 @@ void SetWorkTitle(const std::string& gbk) {
   WriteControl("\033]0;" + GbkToUtf8(gbk) + "\007");
 }
 
+void BeginTool() {}
+
 bool WorkInterrupted() { return process::g_interrupted != 0; }
 
 void RestoreTitle() {

@@ -37,6 +37,11 @@ BOOL WINAPI RestoreTitleOnBreak(DWORD event) {
   return FALSE;
 }
 
+BOOL WINAPI EndStepOnBreak(DWORD) {
+  process::StopSteps();
+  return FALSE;
+}
+
 }  // namespace console_win32
 
 namespace {
@@ -98,7 +103,13 @@ void SetWorkTitle(const std::string& gbk) {
   Calls().set_title(WideFrom(gbk).c_str());
 }
 
-bool WorkInterrupted() { return false; }
+void BeginTool() {
+  // Inherited by the programs the tool starts.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  SetConsoleCtrlHandler(console_win32::EndStepOnBreak, TRUE);
+}
+
+bool WorkInterrupted() { return process::StepsStopped(); }
 
 void RestoreTitle() {
   using console_win32::Calls;

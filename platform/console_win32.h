@@ -23,6 +23,12 @@ ConsoleCalls& Calls();
 // own handling ends the program as before (the handler returns FALSE).
 BOOL WINAPI RestoreTitleOnBreak(DWORD event);
 
+// Every console event that ends the tool (Ctrl+C, Ctrl+Break, the console's close, the
+// user's logoff or the system's shutdown): the running step's child is ended with everything
+// it started (process::StopSteps), then the other handlers and the system's own handling end
+// the program (the handler returns FALSE). In place from the tool's start (host::BeginTool).
+BOOL WINAPI EndStepOnBreak(DWORD event);
+
 }  // namespace console_win32
 
 #endif  // LUMO_PLATFORM_CONSOLE_WIN32_H_

@@ -202,7 +202,22 @@ bool LogFile::Append(const std::string& bytes) {
 void RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }
 
 bool CopyFileReplacing(const std::string& from, const std::string& to) {
-  return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+  // A medium pulled out or write-protected meanwhile fails the copy instead of raising the
+  // system's box, whatever the error mode was. The first call reads the mode (already with
+  // the boxes off), the second keeps the rest of it.
+  const UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  SetErrorMode(mode | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  bool copied = CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+  // On the medium before the copy counts as made: a board's drive may be unplugged as soon as
+  // the pupil reads that it is.
+  if (copied) {
+    const HANDLE file = CreateFileA(to.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    copied = file != INVALID_HANDLE_VALUE && FlushFileBuffers(file) != 0;
+    if (file != INVALID_HANDLE_VALUE) copied = CloseHandle(file) != 0 && copied;
+  }
+  SetErrorMode(mode);
+  return copied;
 }
 
 bool FolderExists(const std::string& path) {

@@ -16,6 +16,13 @@
 
 namespace host {
 
+// Called first by every tool. Windows: the system's error boxes are off for the tool and for
+// every program it starts (a crashing compiler ends its step at once instead of waiting behind
+// the system's "stopped working" box; a drive without its medium or a write-protected one
+// fails the call instead of asking), and the console's Ctrl+C, Ctrl+Break and close end the
+// running step's child with everything it started before the program ends. Linux: nothing.
+void BeginTool();
+
 // fopen of a host path. nullptr when it cannot be opened.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
@@ -174,7 +181,9 @@ inline bool PathTooLong(const std::string& path) { return PathLength(path) > Lon
 // Deletes the file; a missing file is no error and nothing is reported.
 void RemoveFile(const std::string& path);
 
-// Copies the file, replacing one already at the destination. False on any failure.
+// Copies the file, replacing one already at the destination, and has it written to its medium
+// before it returns. False on any failure (without a box of the system's: a medium pulled out
+// or write-protected fails the call).
 bool CopyFileReplacing(const std::string& from, const std::string& to);
 
 // The roots of the drives the system lists, in its order ("A:\", "C:\", ... on Windows;
@@ -214,7 +223,9 @@ std::string TextToUtf8(const ending::Text& text);
 // Linux: while a work title stands, the terminal's interrupt (Ctrl+C), its hang-up (the window
 // closed) and a termination request end the running step's child at once and make
 // WorkInterrupted() true; RestoreTitle then ends the program as that signal ends a program, once
-// the old title is back. Windows: WorkInterrupted() is always false.
+// the old title is back. Windows: the console's Ctrl+C, Ctrl+Break and close end the running
+// step's child with everything it started at any time (see BeginTool) and make
+// WorkInterrupted() true, and the system then ends the program.
 void SetWorkTitle(const std::string& gbk);
 bool WorkInterrupted();
 void RestoreTitle();

@@ -53,13 +53,31 @@ namespace process {
 // ended with its process group at once.
 extern volatile std::sig_atomic_t g_interrupted;
 
+// Windows: the tool is being closed (the window tools' window while they work, the console's
+// Ctrl+C, Ctrl+Break or its close): the running step's child ends at once with everything it
+// started, as does the child of any step started after, and RunChild returns kClosed. Safe
+// on any thread. The hand-offs are left to end on their own.
+void StopSteps();
+// Windows: StopSteps was called.
+bool StepsStopped();
+
+// Windows: how a step's child and a hand-off are waited for while the window tools' window
+// runs: until the object (a HANDLE) is signalled, with the window's messages handled
+// meanwhile. Put in place by the window; null (a plain wait) in the console tools.
+extern void (*g_window_wait)(void* object);
+
 // Windows, for the tests only: what Wine cannot show of the children's start.
 namespace seams {
 // Makes the children's job assignment fail, as Windows 7 does for a program that already
 // runs in a job.
 void SetJobAssignmentFails(bool fails);
+// Makes the start with the list of inherited handles fail, as a system without it would, so
+// that the children start with plain inheritance.
+void SetHandleListRefused(bool refused);
 // The creation flags of the last child's start.
 unsigned long LastCreationFlags();
+// Forgets StopSteps, so that the steps after it run again.
+void ForgetStop();
 }  // namespace seams
 
 }  // namespace process

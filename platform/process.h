@@ -30,8 +30,10 @@ class OutputSink {
 // Starts one hidden child for the command line, drains its output into the sink, and waits for
 // its end or its limit. A child still running at its limit is ended with every process it
 // started, so it can write neither into the folder nor into the sink after its step was judged.
-// How it ended: kOk (status 0), kFailed with its status, kTimedOut with the limit, or
-// kCannotStart (detail: what the system said, for the run log).
+// The child's standard input is the null device (Windows) or this program's (Linux).
+// How it ended: kOk (status 0), kFailed with its status, kCrashed with the exception code
+// (Windows), kTimedOut with the limit, kClosed when the tool was closed meanwhile (the child
+// ended at once), or kCannotStart (detail: what the system said, for the run log).
 ending::Ending RunChild(const std::string& command_line, unsigned long limit_ms,
                         OutputSink* output);
 

@@ -1,14 +1,20 @@
 // Windows side of the hand-offs of process.h: ShellExecuteEx waited for, and WinExec.
 #include <windows.h>
 
+#include <objbase.h>
 #include <shellapi.h>
 
+#include "platform/internal.h"
 #include "platform/process.h"
 
 namespace process {
 
 ending::Ending ShellRunAndWait(const std::string& file, const char* verb,
                                const std::string& parameters) {
+  // The shell may hand the start to extensions that need COM, in a single-threaded apartment,
+  // as its documentation asks; it stays until the hand-off has ended. A thread that has an
+  // apartment already keeps it.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   SHELLEXECUTEINFOA info{};
   info.cbSize = sizeof info;
   info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;  // a failure is reported, not shown
@@ -20,16 +26,26 @@ ending::Ending ShellRunAndWait(const std::string& file, const char* verb,
     ending::Ending failed = ending::Of(ending::What::kHandOffNotStarted);
     failed.program = file;
     failed.detail = "ShellExecuteEx: error " + std::to_string(GetLastError());
+    if (SUCCEEDED(com)) CoUninitialize();
     return failed;
   }
   ending::Ending ran;
   ran.status = -1;
   if (info.hProcess) {
-    WaitForSingleObject(info.hProcess, INFINITE);
+    // The window tools' window goes on handling its messages: a program that sends a message
+    // to every window (some download programs and installers do) is answered, and Windows
+    // never takes the window for hung. A close meanwhile only hides it: the program is never
+    // ended halfway.
+    if (g_window_wait) {
+      g_window_wait(info.hProcess);
+    } else {
+      WaitForSingleObject(info.hProcess, INFINITE);
+    }
     DWORD code = 0;
     if (GetExitCodeProcess(info.hProcess, &code)) ran.status = static_cast<int>(code);
     CloseHandle(info.hProcess);
   }
+  if (SUCCEEDED(com)) CoUninitialize();
   return ran;
 }
 

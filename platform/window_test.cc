@@ -8,11 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
+#include "platform/internal.h"
+#include "platform/process.h"
 #include "platform/window_win32.h"
+#include "tests/support/step_child_command.h"
+#include "tests/support/test_util.h"
 #endif
 
 namespace {
@@ -115,5 +122,101 @@ TEST(ProgressDlg, HooksTimersNestingAndQuit) {
   EXPECT_EQ(FindWindowW(nullptr, L"window test"), nullptr);  // destroyed with its loop
 #endif
 }
+
+#ifdef _WIN32
+// A window that runs one step of the step child in its pipeline timer, as the window tools
+// do, while another thread does to the window what a pupil or the system does.
+class Stepper : public CProgressDlg {
+ public:
+  Stepper(const std::string& commands, unsigned long limit_ms, std::function<void(HWND)> meanwhile)
+      : CProgressDlg(kSpec),
+        commands_(commands),
+        limit_ms_(limit_ms),
+        meanwhile_(std::move(meanwhile)) {}
+  ending::Ending end;
+  std::chrono::steady_clock::duration took{};
+  bool closed = false;
+
+ protected:
+  void OnInitDialog() override { StartTimer(1, 10); }
+  void OnTimer(int) override {
+    StopTimer(1);
+    std::thread other(meanwhile_, FindWindowW(nullptr, L"window test"));
+    struct : process::OutputSink {
+      void Append(const char*, size_t) override {}
+    } output;
+    const auto start = std::chrono::steady_clock::now();
+    end = process::RunChild(StepChildCommand(commands_), limit_ms_, &output);
+    took = std::chrono::steady_clock::now() - start;
+    closed = CloseRequested();
+    other.join();
+    Quit();
+  }
+
+ private:
+  std::string commands_;
+  unsigned long limit_ms_;
+  std::function<void(HWND)> meanwhile_;
+};
+
+// Windows' own test of a hung window, from another thread: a message sent with
+// SMTO_ABORTIFHUNG that must be answered within a second.
+bool Answers(HWND window) {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result) != 0;
+}
+
+// While a step runs, the window handles its messages: it answers the system's test, twice.
+TEST(ProgressDlgStep, TheWindowAnswersWhileAStepRuns) {
+  int answered = 0;
+  Stepper window("sleep 2500", 10000, [&answered](HWND w) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    answered += Answers(w);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    answered += Answers(w);
+  });
+  window.DoModal();
+  EXPECT_EQ(window.end.what, ending::What::kOk);
+  EXPECT_EQ(answered, 2);
+}
+
+// A close during a step ends the step at once with its child, and the window knows it was
+// closed; a step started later ends as it starts.
+TEST(ProgressDlgStep, ACloseEndsTheRunningStepAtOnce) {
+  ScratchFolder folder;
+  Stepper window("sleep 4000 touch late.txt", 30000, [](HWND w) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+  });
+  window.DoModal();
+  EXPECT_EQ(window.end.what, ending::What::kClosed);
+  EXPECT_LT(window.took, std::chrono::milliseconds(2500));
+  EXPECT_TRUE(window.closed);
+  std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+  EXPECT_FALSE(std::filesystem::exists("late.txt"));
+  process::seams::ForgetStop();
+}
+
+// The About box opened during a step runs its own modal loop until it is closed; meanwhile
+// the step's limit still ends the child (it never writes its late file), and the step returns
+// once the box is closed.
+TEST(ProgressDlgStep, TheAboutBoxDoesNotHoldTheLimit) {
+  ScratchFolder folder;
+  bool late_while_open = true;
+  Stepper window("sleep 2000 touch late.txt", 1000, [&late_while_open](HWND w) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    PostMessageW(w, WM_SYSCOMMAND, 16, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2800));
+    late_while_open = std::filesystem::exists("late.txt");
+    HWND about = FindWindowW(nullptr, L"\u5173\u4E8E window test");
+    EXPECT_NE(about, nullptr);
+    PostMessageW(about, WM_COMMAND, IDOK, 0);
+  });
+  window.DoModal();
+  EXPECT_EQ(window.end.what, ending::What::kTimedOut);
+  EXPECT_GE(window.took, std::chrono::milliseconds(2800));
+  EXPECT_FALSE(late_while_open);
+}
+#endif
 
 }  // namespace

@@ -21,6 +21,30 @@ constexpr int kIcon = 128;
 constexpr int kAboutItemText = 101;
 constexpr UINT kAboutCommand = 16;
 
+// The window whose loop runs, for the waits of its steps and hand-offs.
+CProgressDlg* g_running_window = nullptr;
+
+// The wait of the steps and the hand-offs while the window runs (process::g_window_wait): the
+// window handles its messages meanwhile (paint, the About box, a close), so that Windows never
+// takes it for hung and a program that sends a message to every window is answered. A modal
+// loop entered meanwhile (the system menu, a caption drag, the About box) handles the messages
+// itself; the step is watched by a thread of its own, which keeps its limit.
+void WaitHandlingMessages(void* object) {
+  const HANDLE handle = object;
+  for (;;) {
+    const DWORD woken = MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT);
+    if (woken == WAIT_OBJECT_0) return;
+    if (woken != WAIT_OBJECT_0 + 1) {
+      WaitForSingleObject(handle, INFINITE);
+      return;
+    }
+    // Only the quit request pending: it stays for the loop.
+    if (!g_running_window->PumpOne()) Sleep(1);
+    while (g_running_window->PumpOne()) {
+    }
+  }
+}
+
 INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wparam, LPARAM) {
   if (message == WM_INITDIALOG) return TRUE;
   if (message == WM_COMMAND && (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL)) {
@@ -74,10 +98,12 @@ struct CProgressDlg::Window {
       case WM_CLOSE:
         // Inside a running pipeline the window cannot go at once: its timers (the download's
         // watchdog among them) would go with it while the pipeline waits on. It is hidden,
-        // and the pipeline ends the run at its next look.
+        // a running step is ended at once with everything it started, and the pipeline ends
+        // the run at its next look (a hand-off is left to end on its own).
         if (w->running > 0) {
           w->close_requested = true;
           ShowWindow(hwnd, SW_HIDE);
+          process::StopSteps();
           return TRUE;
         }
         DestroyWindow(hwnd);
@@ -134,6 +160,8 @@ int CProgressDlg::DoModal() {
   HWND hwnd = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kWindowTemplate),
                                  nullptr, Window::Proc, reinterpret_cast<LPARAM>(window_.get()));
   if (!hwnd) return 0;
+  g_running_window = this;
+  process::g_window_wait = WaitHandlingMessages;
   MSG message;
   while (window_->hwnd && GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (!IsDialogMessageW(window_->hwnd, &message)) {
@@ -141,6 +169,8 @@ int CProgressDlg::DoModal() {
       DispatchMessageW(&message);
     }
   }
+  process::g_window_wait = nullptr;
+  g_running_window = nullptr;
   if (window_->hwnd) DestroyWindow(window_->hwnd);
   return 0;
 }

@@ -113,6 +113,7 @@ class StcProgDlg : public CProgressDlg {
 }  // namespace stcprog
 
 int main() {
+  host::BeginTool();
   if (info::Answered("stcprog", stcprog::kUsage)) return 0;
   runlog::Begin("stcprog");
   stcprog::StcProgDlg window;

@@ -166,6 +166,7 @@ class VoiceProgDlg : public CProgressDlg {
 }  // namespace voiceprog
 
 int main() {
+  host::BeginTool();
   if (info::Answered("voiceprog", voiceprog::kUsage)) return 0;
   runlog::Begin("voiceprog");
   voiceprog::VoiceProgDlg window;

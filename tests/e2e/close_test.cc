@@ -133,10 +133,11 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowKeys, ::testing::Values(Platform::kWindo
 
 class CloseDuringStep : public ::testing::TestWithParam<Platform> {};
 
-// A close while the compiler hangs: on Windows it is handled once the step has ended at its
-// limit (the step keeps it); on Linux the running step's process group is ended at once (the
-// terminal's signal never reaches it by itself: it has a group of its own). Either way the run
-// ends without a message and nothing of the step is left running.
+// A close while the compiler hangs ends the running step at once with everything it started:
+// on Windows the window handles its messages while the step runs and the close ends the step's
+// job; on Linux the step's process group is ended (the terminal's signal never reaches it by
+// itself: it has a group of its own). The run ends without a message and nothing of the step
+// is left running.
 TEST_P(CloseDuringStep, EndsTheRunWithNothingLeft) {
   const Platform platform = GetParam();
   e2e::VoiceFolder tools(platform);
@@ -144,7 +145,8 @@ TEST_P(CloseDuringStep, EndsTheRunWithNothingLeft) {
   const fs::path records = tools.folder().scratch() / "recorder.log";
   const Outcome run = tools.RunScript(
       CloseScript(platform, "voiceprog", records.string(), "compile", "TERM") +
-          "; sleep 0.5; pgrep -f 'riscv-none-embed-[g]' >/dev/null && echo 'a step is left "
+          "; sleep 0.5; pgrep -f '" + tools.folder().scratch().filename().string() +
+          ".*riscv-none-embed-[g]' >/dev/null && echo 'a step is left "
           "running'",
       "compile=hang",
       {"TOOL=" + (tools.path() / (platform == Platform::kWindows ? "voiceprog.exe" : "voiceprog"))
@@ -153,14 +155,44 @@ TEST_P(CloseDuringStep, EndsTheRunWithNothingLeft) {
   EXPECT_FALSE(run.timed_out) << run.output;
   const long after = EndedAfterMs(run);
   EXPECT_GE(after, 0) << run.output;
-  // Windows: the compile's limit of 10 s; Linux: at once.
-  EXPECT_LT(after, platform == Platform::kWindows ? 13000 : 3000) << run.output;
+  EXPECT_LT(after, 2000) << run.output;
   EXPECT_EQ(run.output.find("left running"), std::string::npos) << run.output;
   EXPECT_EQ(tools.Boxes(), "");
   EXPECT_EQ(e2e::Steps(tools.Records()), std::vector<std::string>{"compile"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, CloseDuringStep, ::testing::ValuesIn(e2e::kPlatforms),
+                         [](const auto& info) { return e2e::Name(info.param); });
+
+class CloseDuringHandOff : public ::testing::TestWithParam<Platform> {};
+
+// A close while the download program runs hides the window (Windows) and ends the run once the
+// program has returned: a download program is never ended halfway through its writing. No
+// message is shown.
+TEST_P(CloseDuringHandOff, TheDownloadProgramRunsToItsEnd) {
+  const Platform platform = GetParam();
+  e2e::VoiceFolder tools(platform);
+  tools.folder().Write("asr-mcu/main.c", e2e::kVoicePlain);
+  e2e::PseudoPort port(tools.PortLink(3));
+  const fs::path records = tools.folder().scratch() / "recorder.log";
+  const Outcome run = tools.RunScript(
+      CloseScript(platform, "voiceprog", records.string(), "download", "TERM"),
+      "download=sleep:3000",
+      {"TOOL=" + (tools.path() / (platform == Platform::kWindows ? "voiceprog.exe" : "voiceprog"))
+                     .string(),
+       "CHECK=" + e2e::WindowCheck()});
+  EXPECT_FALSE(run.timed_out) << run.output;
+  const long after = EndedAfterMs(run);
+  EXPECT_GE(after, 1000) << run.output;  // the program's 3 s were not cut short
+  EXPECT_LT(after, 6000) << run.output;
+  EXPECT_NE(run.output.find("status 0"), std::string::npos) << run.output;
+  EXPECT_TRUE(fs::exists(tools.path() / "download.done"));
+  EXPECT_EQ(tools.Boxes(), "");
+  EXPECT_EQ(e2e::Steps(tools.Records()),
+            (std::vector<std::string>{"compile", "link", "convert", "merge", "download"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, CloseDuringHandOff, ::testing::ValuesIn(e2e::kPlatforms),
                          [](const auto& info) { return e2e::Name(info.param); });
 
 }  // namespace

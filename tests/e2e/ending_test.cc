@@ -148,6 +148,12 @@ Made Make(const Case& c, Platform platform, const std::string& name = "tools",
     case Cause::kCompileHangs:
       plan = "compile=hang";
       break;
+    case Cause::kCompilerCrashes:
+      plan = "compile=crash";
+      // Wine hands the tool's error mode down to no child and would start its debugger for
+      // the crashing one; Windows, with the mode handed down, just ends it.
+      environment = {"WINEDLLOVERRIDES=winemenubuilder.exe,winedbg.exe=d"};
+      break;
     case Cause::kConvertFailsSilently:
       plan = "convert=silent";
       break;

@@ -17,6 +17,10 @@
 // The merge step waits 300 ms, then writes asr-mcu\Firmware_1.0.0_.bin (64 bytes), so a
 // download step that sees the file saw a merge that had ended.
 //
+// The download step takes the plan "download=sleep:MS": it then waits MS milliseconds before it
+// returns and writes the empty file download.done into its current folder, which says that it
+// ran to its end.
+//
 // RECORDER_PLAN holds "step=action" entries separated by commas; a step not named acts "ok":
 //   ok[:N]       writes the step's output (N bytes, default 64) and exits 0; a file it
 //                cannot write is an error on standard error and status 1. makebin, as
@@ -29,6 +33,8 @@
 //   silent       writes nothing, prints nothing, exits 1
 //   nooutput     prints nothing, writes nothing, exits 0
 //   hang         sleeps for a minute (the runner must end it)
+//   sleep:MS     sleeps MS milliseconds, then as ok
+//   crash        writes to address 0 (an access violation; Linux: a segmentation fault)
 //   flood:MB     writes MB megabytes to standard output, then as ok
 //   unplug       removes the folder named by RECORDER_UNPLUG, then as ok
 //   hang (isp)   the ISP program waits a minute, as one waits for the board's key
@@ -36,6 +42,7 @@
 //                they stand (what a real compiler printed), writes nothing, exits 1
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -173,6 +180,10 @@ int main(int argc, char** argv) {
   // An ISP program that waits for the board's key, for as long as a test lets it.
   if (step == "isp" && ActionOf(step) == "hang")
     std::this_thread::sleep_for(std::chrono::seconds(60));
+  if (step == "download" && ActionOf(step).rfind("sleep:", 0) == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(ActionOf(step).c_str() + 6)));
+    WriteOutput("download.done", 0);
+  }
   if (step == "isp" || step == "download") return 0;
   if (step == "merge") {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -198,6 +209,15 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::seconds(60));
     WriteOutput(output, size, filled_to);
     return 0;
+  }
+  if (action == "crash") {
+    // The address is read at run time, so that the compiler cannot know the write faults.
+    volatile uintptr_t address = 0;
+    *reinterpret_cast<volatile int*>(address) = 1;
+    return 0;
+  }
+  if (action == "sleep") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(value.c_str())));
   }
   if (action == "fail" || action == "fail-leave") {
     std::fprintf(stderr, "%s: error: planned failure of the %s step\n", program.c_str(),

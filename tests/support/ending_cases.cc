@@ -101,6 +101,14 @@ std::vector<Case> Make() {
           .Status(u8"编译失败")
           .Shows(u8"无法启动程序 sdcc.exe：找不到该程序或它无法运行。")
           .Logs("failed: sdcc.exe could not be started"),
+      // Windows ends a program that crashed with the exception's code; a Linux program killed
+      // by its signal ends with a status.
+      C("stcprog", Cause::kCompilerCrashes, What::kCrashed, Where::kWindowsOnly)
+          .OfStep(Step::kCompile, "sdcc.exe", static_cast<int>(0xC0000005u))
+          .Status(u8"编译失败")
+          .Shows(u8"{report}程序 sdcc.exe 崩溃了（错误代码 0xC0000005）。请再试一次；如果还是这样，"
+                 u8"请把这个错误代码告诉老师。")
+          .Logs("failed: sdcc.exe crashed (0xC0000005) (compile step)"),
       C("stcprog", Cause::kConvertFailsSilently, What::kFailed)
           .OfStep(Step::kConvert, "makebin.exe", 1)
           .Status(u8"BIN文件生成失败")
@@ -205,6 +213,11 @@ std::vector<Case> Make() {
           .OfStep(Step::kCompile, gxx)
           .Shows(u8"{report}程序 riscv-none-embed-g++ 运行超过 15 秒，已被停止。")
           .Logs("failed: riscv-none-embed-g++ ran past its limit of 15000 ms and was ended"),
+      C("ch32hex", Cause::kCompilerCrashes, What::kCrashed, Where::kWindowsOnly)
+          .OfStep(Step::kCompile, gxx, static_cast<int>(0xC0000005u))
+          .Shows(u8"{report}程序 riscv-none-embed-g++ 崩溃了（错误代码 0xC0000005）。请再试一次；"
+                 u8"如果还是这样，请把这个错误代码告诉老师。")
+          .Logs("failed: riscv-none-embed-g++ crashed (0xC0000005) (compile step)"),
       C("ch32hex", Cause::kNoDesktop, What::kNoDesktop, Where::kLinuxOnly)
           .Path("{T}home/Desktop")
           .Shows(u8"找不到桌面文件夹 {path}，无法生成 main.hex")

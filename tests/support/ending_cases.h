@@ -19,6 +19,7 @@ enum class Cause {
   kLinkError,               // it calls a function it never wrote, on line 5
   kCompilerMissing,         // the tool folder has no compiler
   kCompileHangs,            // the compiler hangs until its limit
+  kCompilerCrashes,         // the compiler crashes (an access violation)
   kConvertFailsSilently,    // the converter ends with status 1 and prints nothing
   kProgramPathTooLong,      // the program's path is too long (the tools' folder check comes first)
   kToolFolderTooLong,       // the tool folder is too deep for the longest path the tool uses

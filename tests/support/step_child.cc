@@ -2,13 +2,19 @@
 //   print TEXT   write TEXT to standard output      err TEXT   the same to standard error
 //   out N        write N bytes of a-z to standard output, in large chunks
 //   zero         write one zero byte                 sleep MS   wait
-//   touch FILE   create FILE                         exit CODE  end with that status
+//   touch FILE   create FILE                         exit CODE  end with that status (decimal
+//                                                               or 0x hexadecimal)
 //   spawn ...    start another step_child with the remaining commands, give it 300 ms to
 //                begin, and end
 //   spawnhang ...  the same, then hang for a minute
 //   env NAME     write the value of that environment variable to standard output
 //   args         write every later argument as it arrived, each between [ and ], and end
+//   stdin        read standard input to its end and write "stdin N" (N: the bytes read)
+//   event H      Windows: write "set" when H (a number) is a signalled event this program
+//                holds (inherited from its parent), else "not there"
+//   crash        write to address 0 (an access violation; Linux: a segmentation fault)
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +110,24 @@ int main(int argc, char** argv) {
         Put(stdout, chunk.data(), n);
         left -= static_cast<long long>(n);
       }
+    } else if (command == "stdin") {
+      char chunk[4096];
+      size_t total = 0, got;
+      while ((got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) total += got;
+      const std::string said = "stdin " + std::to_string(total);
+      Put(stdout, said.data(), said.size());
+    } else if (command == "event") {
+#ifdef _WIN32
+      const HANDLE event =
+          reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::strtoull(value, nullptr, 0)));
+      const char* said = WaitForSingleObject(event, 0) == WAIT_OBJECT_0 ? "set" : "not there";
+      Put(stdout, said, std::strlen(said));
+#endif
+      ++i;
+    } else if (command == "crash") {
+      // The address is read at run time, so that the compiler cannot know the write faults.
+      volatile uintptr_t address = 0;
+      *reinterpret_cast<volatile int*>(address) = 1;
     } else if (command == "zero") {
       Put(stdout, "", 1);
     } else if (command == "sleep") {
@@ -112,7 +136,8 @@ int main(int argc, char** argv) {
       if (std::FILE* f = std::fopen(value, "w")) std::fclose(f);
       ++i;
     } else if (command == "exit") {
-      return std::atoi(value);
+      // Decimal or hexadecimal (0xC0000005), negative or not.
+      return static_cast<int>(static_cast<unsigned int>(std::strtoll(value, nullptr, 0)));
     } else if (command == "spawn" || command == "spawnhang") {
       Spawn(argc, argv, i + 1);
       std::this_thread::sleep_for(std::chrono::milliseconds(300));

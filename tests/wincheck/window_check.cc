@@ -17,6 +17,10 @@
 //   window_check console-text FILE
 //     writes the text of the console it runs in (a console window's screen, up to the
 //     cursor's row, trailing blanks cut) to FILE in UTF-8;
+//   window_check respond CAPTION MS
+//     waits up to MS milliseconds for the window of that caption, then sends it WM_NULL with
+//     SMTO_ABORTIFHUNG and a time-out of 1 s, as Windows asks a window whether it is hung, and
+//     prints "answered" or "no answer";
 //   window_check hold FILE MS
 //     keeps FILE open for MS milliseconds the way an editor does, readable by others but not
 //     writable ("holding" is printed once it is open).
@@ -192,14 +196,17 @@ int Hold(const wchar_t* file, int ms) {
   return 0;
 }
 
-int Close(const wchar_t* caption, int wait_ms) {
+HWND FindWithin(const wchar_t* caption, int wait_ms) {
   HWND window = nullptr;
   for (int waited = 0; !(window = FindWindowW(nullptr, caption)) && waited < wait_ms; waited += 20)
     Sleep(20);
-  if (!window) {
-    std::printf("no window\n");
-    return 1;
-  }
+  if (!window) std::printf("no window\n");
+  return window;
+}
+
+int Close(const wchar_t* caption, int wait_ms) {
+  HWND window = FindWithin(caption, wait_ms);
+  if (!window) return 1;
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   std::printf("closed\n");
   return 0;
@@ -229,14 +236,27 @@ int ConsoleText(const wchar_t* file) {
   return 0;
 }
 
+int Respond(const wchar_t* caption, int wait_ms) {
+  HWND window = FindWithin(caption, wait_ms);
+  if (!window) return 1;
+  DWORD_PTR result = 0;
+  if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result)) {
+    std::printf("answered\n");
+    return 0;
+  }
+  std::printf("no answer (error %lu)\n", GetLastError());
+  return 1;
+}
+
 int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wstring(argv[1]) == L"console-text") return ConsoleText(argv[2]);
   if (argc == 3 && std::wstring(argv[1]) == L"resources") return Resources(argv[2]);
   if (argc == 3 && std::wstring(argv[1]) == L"live") return Live(argv[2]);
   if (argc == 4 && std::wstring(argv[1]) == L"hold") return Hold(argv[2], _wtoi(argv[3]));
   if (argc == 4 && std::wstring(argv[1]) == L"close") return Close(argv[2], _wtoi(argv[3]));
+  if (argc == 4 && std::wstring(argv[1]) == L"respond") return Respond(argv[2], _wtoi(argv[3]));
   std::printf(
-      "usage: window_check resources PROGRAM.exe | live CAPTION | close CAPTION MS | hold FILE "
-      "MS | console-text FILE\n");
+      "usage: window_check resources PROGRAM.exe | live CAPTION | close CAPTION MS | respond "
+      "CAPTION MS | hold FILE MS | console-text FILE\n");
   return 2;
 }
