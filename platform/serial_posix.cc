@@ -22,7 +22,6 @@
 #include <cstring>
 #include <map>
 #include <set>
-#include <thread>
 #include <vector>
 
 #include "platform/host.h"
@@ -37,8 +36,6 @@ using Ms = std::chrono::milliseconds;
 
 constexpr Ms kInterval(50);  // between two bytes of one read
 constexpr Ms kPerByte(50);   // read total multiplier
-constexpr Ms kWritePerByte(1000);
-constexpr Ms kWriteConstant(1000);
 
 std::string DevicePath(int port) {
   // The link decides even when it leads nowhere: that port is then missing.
@@ -49,7 +46,14 @@ std::string DevicePath(int port) {
   return "/dev/ttyS" + std::to_string(port - 1);
 }
 
-// The line settings into termios; false when the rate is not one the line can take.
+// The line settings into termios, every mode that the last program to use the device may have
+// left set as the download needs it (as the Windows side sets the whole line state): raw
+// bytes, no flow control of any kind (IXON, IXOFF, IXANY, CRTSCTS), the modem lines ignored
+// (CLOCAL, as without DSR sensitivity), no parity checking of the input (INPCK off: a byte
+// with a parity error arrives as the line carried it, as on Windows without an error
+// character, rather than as a NUL) and no error marks or dropped bytes (PARMRK, IGNPAR), no
+// stripping or mapping of any byte (ISTRIP, IUCLC, the CR/NL maps). False when the rate is
+// not one the line can take.
 bool Apply(termios* settings, int baud, char parity, int data_bits, int stop_bits) {
   cfmakeraw(settings);
   settings->c_cflag |= CLOCAL | CREAD;
@@ -58,7 +62,8 @@ bool Apply(termios* settings, int baud, char parity, int data_bits, int stop_bit
   if (parity == 'E' || parity == 'e') settings->c_cflag |= PARENB;
   if (parity == 'O' || parity == 'o') settings->c_cflag |= PARENB | PARODD;
   if (stop_bits == 2) settings->c_cflag |= CSTOPB;
-  settings->c_iflag &= ~(IXON | IXOFF | IXANY);
+  settings->c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | IGNPAR | PARMRK | ISTRIP | IUCLC | INLCR |
+                         IGNCR | ICRNL | IGNBRK | BRKINT);
   const speed_t speed = termios_rates::SpeedOf(baud);
   return speed != B0 && cfsetspeed(settings, speed) == 0;
 }
@@ -76,6 +81,11 @@ void CComPort::ReportError(const char* call) {
   const std::string what = std::string(call) + " failed: " + std::strerror(errno);
   runlog::Note("serial: " + what);
   if (open_ending_.detail.empty()) open_ending_.detail = what;
+}
+
+void CComPort::Fail(const std::string& what) {
+  failure_ = ending::Of(ending::What::kPortGone);
+  failure_.detail = what;
 }
 
 namespace {
@@ -139,14 +149,26 @@ bool CComPort::Open(int port, int baud, char parity, int data_bits, int stop_bit
   }
   handle_ = fd;
   read_constant_ms_ = 50;
+  write_ms_per_byte_ = WriteMsPerByte(baud, parity, data_bits, stop_bits);
+  failure_ = ending::Of(ending::What::kPortGone);
 
   termios settings{};
+  bool applied = false;
   if (tcgetattr(fd, &settings) != 0) {
     ReportError("GetCommState()");
   } else if (!Apply(&settings, baud, parity, data_bits, stop_bits)) {
     ReportError("BuildCommDCB()");
   } else if (tcsetattr(fd, TCSANOW, &settings) != 0) {
     ReportError("SetCommState()");
+  } else {
+    applied = true;
+  }
+  if (!applied && rule_ == OpenRule::kEverySetting) {
+    const std::string refused = open_ending_.detail;
+    Close();
+    open_ending_ = ending::Of(ending::What::kPortNotOpened);
+    open_ending_.detail = refused;
+    return false;
   }
   tcflush(fd, TCIFLUSH);
   return true;
@@ -165,11 +187,18 @@ void CComPort::Reconfigure(int baud, char parity, int data_bits, int stop_bits) 
     ReportError("BuildCommDCB()");
     return;
   }
-  if (tcsetattr(fd, TCSANOW, &settings) != 0) ReportError("SetCommState()");
+  if (tcsetattr(fd, TCSANOW, &settings) != 0) {
+    ReportError("SetCommState()");  // the rate may not have changed: the write time-out stays
+    return;
+  }
+  write_ms_per_byte_ = WriteMsPerByte(baud, parity, data_bits, stop_bits);
 }
 
 bool CComPort::Read(unsigned char* buffer, size_t count) {
-  if (handle_ == -1) return false;
+  if (handle_ == -1) {
+    Fail("read: the port is not open");
+    return false;
+  }
   const int fd = static_cast<int>(handle_);
   const Clock::time_point end =
       Clock::now() + kPerByte * static_cast<int>(count) + Ms(read_constant_ms_);
@@ -181,14 +210,23 @@ bool CComPort::Read(unsigned char* buffer, size_t count) {
     pollfd p{fd, POLLIN, 0};
     const int ready = poll(&p, 1, Left(deadline));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return false;
+    if (ready < 0) {
+      Fail(std::string("poll: ") + std::strerror(errno));
+      return false;
+    }
     if (ready == 0) break;  // a time-out: what has arrived is the answer
     const ssize_t n = read(fd, buffer + got, count - got);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-    if (n < 0) return false;
-    if (n == 0) {  // nothing to read although poll said so (the line hung up): wait it out
-      std::this_thread::sleep_for(Ms(Left(deadline)));
-      break;
+    // A device that has gone (a USB adapter pulled out: EIO, ENXIO), or a line that has hung
+    // up: a raw line reads nothing only then, as a pseudo-terminal does once its master has
+    // closed.
+    if (n < 0) {
+      Fail(std::string("read: ") + std::strerror(errno));
+      return false;
+    }
+    if (n == 0) {
+      Fail("read: the line hung up");
+      return false;
     }
     got += static_cast<size_t>(n);
     last_byte = Clock::now();
@@ -196,27 +234,44 @@ bool CComPort::Read(unsigned char* buffer, size_t count) {
   return true;
 }
 
-void CComPort::Write(const unsigned char* buffer, size_t count) {
-  if (handle_ == -1) return;
+bool CComPort::Write(const unsigned char* buffer, size_t count) {
+  if (handle_ == -1) {
+    Fail("write: the port is not open");
+    return false;
+  }
   const int fd = static_cast<int>(handle_);
   // Whatever arrived before this request is dropped before it goes out, not after: a board
   // answers as soon as the request has crossed the line, and a purge after the write would
   // race that answer.
   tcflush(fd, TCIFLUSH);
-  const Clock::time_point end =
-      Clock::now() + kWritePerByte * static_cast<int>(count) + kWriteConstant;
+  const unsigned limit_ms = write_ms_per_byte_ * static_cast<unsigned>(count) + kWriteConstantMs;
+  const Clock::time_point end = Clock::now() + Ms(limit_ms);
   size_t done = 0;
   while (done < count) {
     pollfd p{fd, POLLOUT, 0};
     const int ready = poll(&p, 1, Left(end));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
+    if (ready < 0) {
+      Fail(std::string("poll: ") + std::strerror(errno));
+      return false;
+    }
+    if (ready == 0) break;
     const ssize_t n = write(fd, buffer + done, count - done);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-    if (n <= 0) break;
+    if (n < 0) {
+      Fail(std::string("write: ") + std::strerror(errno));
+      return false;
+    }
+    if (n == 0) break;
     done += static_cast<size_t>(n);
   }
+  if (done < count) {
+    Fail("write timed out: " + std::to_string(done) + " of " + std::to_string(count) +
+         " bytes written within " + std::to_string(limit_ms) + " ms");
+    return false;
+  }
   tcdrain(fd);
+  return true;
 }
 
 // Every write is drained before it returns, so a purge has only the receive side to empty;
