@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -66,6 +67,29 @@ bool Apply(termios* settings, int baud, char parity, int data_bits, int stop_bit
                          IGNCR | ICRNL | IGNBRK | BRKINT);
   const speed_t speed = termios_rates::SpeedOf(baud);
   return speed != B0 && cfsetspeed(settings, speed) == 0;
+}
+
+// The settings asked of the device applied: tcsetattr, and on a pseudo-terminal (the tests'
+// and the simulator's line) what that reports accepted when the device holds everything asked
+// but the framing bits it cannot keep. A pseudo-terminal's line has no parity and always 8 data
+// bits; glibc's tcsetattr reads the settings back and reports that as EINVAL, although all the
+// rest was applied.
+bool SetLine(int fd, const termios& asked) {
+  if (tcsetattr(fd, TCSANOW, &asked) == 0) return true;
+  const int error = errno;
+  struct stat st;
+  termios now{};
+  const bool pty = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 &&
+                   major(st.st_rdev) <= 143;
+  constexpr tcflag_t kFraming = PARENB | PARODD | CSIZE;
+  const bool held = error == EINVAL && pty && tcgetattr(fd, &now) == 0 &&
+                    now.c_iflag == asked.c_iflag && now.c_oflag == asked.c_oflag &&
+                    now.c_lflag == asked.c_lflag &&
+                    (now.c_cflag & ~kFraming) == (asked.c_cflag & ~kFraming) &&
+                    cfgetospeed(&now) == cfgetospeed(&asked) &&
+                    now.c_cc[VMIN] == asked.c_cc[VMIN] && now.c_cc[VTIME] == asked.c_cc[VTIME];
+  errno = error;
+  return held;
 }
 
 int Left(Clock::time_point deadline) {
@@ -158,7 +182,7 @@ bool CComPort::Open(int port, int baud, char parity, int data_bits, int stop_bit
     ReportError("GetCommState()");
   } else if (!Apply(&settings, baud, parity, data_bits, stop_bits)) {
     ReportError("BuildCommDCB()");
-  } else if (tcsetattr(fd, TCSANOW, &settings) != 0) {
+  } else if (!SetLine(fd, settings)) {
     ReportError("SetCommState()");
   } else {
     applied = true;
@@ -187,7 +211,7 @@ void CComPort::Reconfigure(int baud, char parity, int data_bits, int stop_bits) 
     ReportError("BuildCommDCB()");
     return;
   }
-  if (tcsetattr(fd, TCSANOW, &settings) != 0) {
+  if (!SetLine(fd, settings)) {
     ReportError("SetCommState()");  // the rate may not have changed: the write time-out stays
     return;
   }

@@ -196,7 +196,10 @@ TEST(ComPort, APortIsOpenOnlyWithEverySettingApplied) {
 // Every mode that the last program to use the device may have left set is cleared: flow
 // control of any kind, parity checking of the input with its marks and dropped bytes (a byte
 // arrives as the line carried it, as on Windows without an error character), the stripping and
-// mapping of bytes, a cooked line; the framing is as asked.
+// mapping of bytes, a cooked line; the framing is as asked. A pseudo-terminal keeps no parity
+// bit, which glibc's tcsetattr reports as a refused setting when nothing else changes (the
+// simulator sets its side as the tool does): the port opens all the same, everything else
+// applied.
 TEST(ComPort, TheWholeLineStateIsSet) {
   PtyPort pty(6);
   constexpr tcflag_t kInput = IXON | IXOFF | IXANY | INPCK | IGNPAR | PARMRK | ISTRIP | IUCLC |
@@ -204,12 +207,13 @@ TEST(ComPort, TheWholeLineStateIsSet) {
   termios left{};
   ASSERT_EQ(tcgetattr(pty.slave(), &left), 0);
   left.c_iflag |= kInput;
-  left.c_cflag |= CRTSCTS | PARODD | CSTOPB;
+  left.c_cflag |= CRTSCTS | PARENB | PARODD | CSTOPB;
   left.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
   left.c_oflag |= OPOST;
-  ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &left), 0);
+  tcsetattr(pty.slave(), TCSANOW, &left);  // the pty drops PARENB, which glibc may report
   CComPort port;
   ASSERT_TRUE(port.Open(6, 2400, 'E', 8, 1));
+  EXPECT_EQ(port.OpenEnding().detail, "");
   termios now{};
   ASSERT_EQ(tcgetattr(pty.slave(), &now), 0);
   EXPECT_EQ(now.c_iflag & kInput, 0u);
@@ -220,6 +224,17 @@ TEST(ComPort, TheWholeLineStateIsSet) {
   EXPECT_EQ(now.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
   EXPECT_EQ(now.c_oflag & OPOST, 0u);
   EXPECT_EQ(cfgetospeed(&now), static_cast<speed_t>(B2400));
+
+  PtyPort simulated(8);
+  termios simulators{};
+  ASSERT_EQ(tcgetattr(simulated.slave(), &simulators), 0);
+  cfmakeraw(&simulators);
+  simulators.c_cflag |= CLOCAL | CREAD | PARENB;
+  cfsetspeed(&simulators, B2400);
+  tcsetattr(simulated.slave(), TCSANOW, &simulators);
+  CComPort second;
+  ASSERT_TRUE(second.Open(8, 2400, 'E', 8, 1));
+  EXPECT_EQ(second.OpenEnding().detail, "");
 }
 
 // The adapter pulled out: a pseudo-terminal whose master has closed hangs up its line. Reads
