@@ -92,7 +92,7 @@ class CComPort : public SerialLine {
   // that timed out on a port that no longer answers a status request.
   bool Read(unsigned char* buffer, size_t count) override;
   // Clears a pending line error, drops what has arrived so far, and writes. True when every
-  // byte went out within the write time-out (WriteTimeoutMs); a write that fails or times out
+  // byte went out within the write time-out (WriteMsPerByte); a write that fails or times out
   // is the port failing.
   bool Write(const unsigned char* buffer, size_t count) override;
   void Purge() override;
