@@ -119,6 +119,9 @@ std::string Describe(const Ending& e) {
     case What::kDownloadTimedOut:
       text = "the download timed out";
       break;
+    case What::kPortGone:
+      text = Port(e) + " failed during the download (unplugged?)";
+      break;
     case What::kHandOffNotStarted:
       text = e.program + " could not be started";
       break;

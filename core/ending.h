@@ -51,6 +51,7 @@ enum class What {
   kPortNotAllowed,     // port, path: its device, group: the group to join (Linux)
   kNoBoard,            // port: no board answered
   kDownloadTimedOut,   // the board stopped answering during the download
+  kPortGone,           // port: its reads or writes failed during the download (unplugged)
   kHandOffNotStarted,  // program: a hand-off that could not be started
   kNoFirmware,         // path: the download file the batch file should have made
   kIspNotStarted,      // path: the ISP program

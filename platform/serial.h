@@ -22,12 +22,13 @@ struct SerialPortInfo {
 };
 
 // The serial ports this PC has, in no particular order.
-// Windows: the devices with the COM-port interface (their PortName, friendly name and whether
-// USB or an adapter maker's bus enumerates them), and the ports of
-// HKLM\HARDWARE\DEVICEMAP\SERIALCOMM that those leave out. Linux: the ports/COM<n> links of
-// the tool folder that lead to a device, then the USB serial devices (/dev/ttyUSB*,
-// /dev/ttyACM* and those of /dev/serial/by-id, described by their by-id name) that no link
-// names. LUMO_DEV may name another folder to stand in for /dev (tests).
+// Windows: the devices with the COM-port interface, then the COMn ports of the Ports device
+// class that those leave out (a driver that registers no interface: Windows 7's usbser.sys),
+// each with its PortName, friendly name and whether USB or an adapter maker's bus enumerates
+// it; then the ports of HKLM\HARDWARE\DEVICEMAP\SERIALCOMM that all those leave out. Linux: the
+// ports/COM<n> links of the tool folder that lead to a device, then the USB serial devices
+// (/dev/ttyUSB*, /dev/ttyACM* and those of /dev/serial/by-id, described by their by-id name) that
+// no link names. LUMO_DEV may name another folder to stand in for /dev (tests).
 std::vector<SerialPortInfo> ListSerialPorts();
 
 // What a serial download needs of a port: CComPort on the real line, a scripted fake in
@@ -41,6 +42,9 @@ class SerialLine {
   // group), or kPortNotOpened when the system does not say which. The port's number is the
   // caller's to fill in. The default, for a line that says nothing more: kPortNotOpened.
   virtual ending::Ending OpenEnding() const { return ending::Of(ending::What::kPortNotOpened); }
+  // Why the last Read or Write that returned false failed: kPortGone, the failing call and
+  // the system's error in its detail. The port's number is the caller's to fill in.
+  virtual ending::Ending FailureEnding() const { return ending::Of(ending::What::kPortGone); }
   // The serial ports this PC has, for a message about this one; a fake line lists none
   // unless it says otherwise.
   virtual std::vector<SerialPortInfo> PortsOfThisPc() const { return {}; }
@@ -48,7 +52,7 @@ class SerialLine {
   virtual bool SetReadTimeout(unsigned constant_ms) = 0;
   virtual void Reconfigure(int baud, char parity, int data_bits, int stop_bits) = 0;
   virtual bool Read(unsigned char* buffer, size_t count) = 0;
-  virtual void Write(const unsigned char* buffer, size_t count) = 0;
+  virtual bool Write(const unsigned char* buffer, size_t count) = 0;
   virtual void Purge() = 0;
   virtual void SetRts(bool asserted) = 0;
   virtual void SetDtr(bool asserted) = 0;
@@ -57,41 +61,74 @@ class SerialLine {
 
 class CComPort : public SerialLine {
  public:
-  CComPort() = default;
+  // What Open asks of the port before it counts as open: every setting applied (a download
+  // talks through it), or only the device opened (a check that the port is there, before a
+  // program that sets its own rates takes it over).
+  enum class OpenRule { kEverySetting, kDeviceOnly };
+
+  explicit CComPort(OpenRule rule = OpenRule::kEverySetting) : rule_(rule) {}
   ~CComPort() override;
   CComPort(const CComPort&) = delete;
   CComPort& operator=(const CComPort&) = delete;
 
-  // Opens port n with the line settings (parity 'E', 'O' or 'N'; data bits; stop bits). False
-  // only when the device cannot be opened: no such port, or another program holds it
-  // (OpenEnding says which). A setting the device refuses goes to ReportError and the port
-  // stays open.
+  // Opens port n with the line settings (parity 'E', 'O' or 'N'; data bits; stop bits), every
+  // field of the line's state set (binary, parity checked as asked, no flow control, no NUL
+  // stripping, no abort on a line error, no error or event characters, RTS and DTR enabled).
+  // False when the device cannot be opened: no such port, or another program holds it
+  // (OpenEnding says which). A time-out or setting the device refuses goes to ReportError:
+  // with kEverySetting the port is closed again and Open is false (kPortNotOpened, the
+  // refusal in its detail); with kDeviceOnly the port stays open.
   bool Open(int port, int baud, char parity, int data_bits, int stop_bits) override;
   // Read time-outs: a read of n bytes returns when n bytes have arrived, or 50 ms after the
   // last byte, or 50 x n + constant ms after it began, with what has arrived.
   bool SetReadTimeout(unsigned constant_ms) override;
+  // The new rate and framing, the line state set whole again with the modem levels last set,
+  // and the write time-out for the new rate.
   void Reconfigure(int baud, char parity, int data_bits, int stop_bits) override;
-  // True when the platform call succeeded; the bytes that arrived are in the buffer, the rest
-  // of it as the caller left it.
+  // True unless the port failed; the bytes that arrived are in the buffer, the rest of it as
+  // the caller left it. A read that a line error cut short (a framing or parity error with the
+  // driver set to abort) is cleared and read on, and never counts as a failure; every other
+  // failure of the call does (the device gone: an adapter pulled out), and so does a read
+  // that timed out on a port that no longer answers a status request.
   bool Read(unsigned char* buffer, size_t count) override;
-  // Clears a pending line error, drops what has arrived so far, and writes.
-  void Write(const unsigned char* buffer, size_t count) override;
+  // Clears a pending line error, drops what has arrived so far, and writes. True when every
+  // byte went out within the write time-out (WriteMsPerByte); a write that fails or times out
+  // is the port failing.
+  bool Write(const unsigned char* buffer, size_t count) override;
   void Purge() override;
   void SetRts(bool asserted) override;
   void SetDtr(bool asserted) override;
   void Close() override;
   bool IsOpen() const;
   ending::Ending OpenEnding() const override { return open_ending_; }
+  ending::Ending FailureEnding() const override { return failure_; }
   std::vector<SerialPortInfo> PortsOfThisPc() const override { return ListSerialPorts(); }
+
+  // The write time-out: twice the line time of the bytes at the rate (start, data, parity and
+  // stop bits), rounded up to whole milliseconds a byte, plus 200 ms for the adapter's own
+  // latency (USB adapters add tens of milliseconds).
+  static unsigned WriteMsPerByte(int baud, char parity, int data_bits, int stop_bits) {
+    const bool parity_bit = parity != 'N' && parity != 'n';
+    const unsigned bits = 1 + static_cast<unsigned>(data_bits) + (parity_bit ? 1 : 0) +
+                          static_cast<unsigned>(stop_bits);
+    const unsigned rate = baud > 0 ? static_cast<unsigned>(baud) : 1;
+    return (2 * bits * 1000 + rate - 1) / rate;
+  }
+  static constexpr unsigned kWriteConstantMs = 200;
 
  private:
   // A configuration call that failed: said in the run log, and in the open's ending.
   void ReportError(const char* call);
+  // The port failed in a read or a write: why, for FailureEnding.
+  void Fail(const std::string& what);
 
+  OpenRule rule_;
   ending::Ending open_ending_;
+  ending::Ending failure_ = ending::Of(ending::What::kPortGone);
   // The open device (a Windows handle or a file descriptor), -1 when closed.
   intptr_t handle_ = -1;
   unsigned read_constant_ms_ = 50;
+  unsigned write_ms_per_byte_ = 0;
   // The modem line levels last set since the open: 1 asserted, 0 cleared, -1 not set.
   int rts_ = -1;
   int dtr_ = -1;

@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,7 +23,6 @@
 #include <cstring>
 #include <map>
 #include <set>
-#include <thread>
 #include <vector>
 
 #include "platform/host.h"
@@ -37,8 +37,6 @@ using Ms = std::chrono::milliseconds;
 
 constexpr Ms kInterval(50);  // between two bytes of one read
 constexpr Ms kPerByte(50);   // read total multiplier
-constexpr Ms kWritePerByte(1000);
-constexpr Ms kWriteConstant(1000);
 
 std::string DevicePath(int port) {
   // The link decides even when it leads nowhere: that port is then missing.
@@ -49,7 +47,14 @@ std::string DevicePath(int port) {
   return "/dev/ttyS" + std::to_string(port - 1);
 }
 
-// The line settings into termios; false when the rate is not one the line can take.
+// The line settings into termios, every mode that the last program to use the device may have
+// left set as the download needs it (as the Windows side sets the whole line state): raw
+// bytes, no flow control of any kind (IXON, IXOFF, IXANY, CRTSCTS), the modem lines ignored
+// (CLOCAL, as without DSR sensitivity), no parity checking of the input (INPCK off: a byte
+// with a parity error arrives as the line carried it, as on Windows without an error
+// character, rather than as a NUL) and no error marks or dropped bytes (PARMRK, IGNPAR), no
+// stripping or mapping of any byte (ISTRIP, IUCLC, the CR/NL maps). False when the rate is
+// not one the line can take.
 bool Apply(termios* settings, int baud, char parity, int data_bits, int stop_bits) {
   cfmakeraw(settings);
   settings->c_cflag |= CLOCAL | CREAD;
@@ -58,9 +63,33 @@ bool Apply(termios* settings, int baud, char parity, int data_bits, int stop_bit
   if (parity == 'E' || parity == 'e') settings->c_cflag |= PARENB;
   if (parity == 'O' || parity == 'o') settings->c_cflag |= PARENB | PARODD;
   if (stop_bits == 2) settings->c_cflag |= CSTOPB;
-  settings->c_iflag &= ~(IXON | IXOFF | IXANY);
+  settings->c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | IGNPAR | PARMRK | ISTRIP | IUCLC | INLCR |
+                         IGNCR | ICRNL | IGNBRK | BRKINT);
   const speed_t speed = termios_rates::SpeedOf(baud);
   return speed != B0 && cfsetspeed(settings, speed) == 0;
+}
+
+// The settings asked of the device applied: tcsetattr, and on a pseudo-terminal (the tests'
+// and the simulator's line) what that reports accepted when the device holds everything asked
+// but the framing bits it cannot keep. A pseudo-terminal's line has no parity and always 8 data
+// bits; glibc's tcsetattr reads the settings back and reports that as EINVAL, although all the
+// rest was applied.
+bool SetLine(int fd, const termios& asked) {
+  if (tcsetattr(fd, TCSANOW, &asked) == 0) return true;
+  const int error = errno;
+  struct stat st;
+  termios now{};
+  const bool pty = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 &&
+                   major(st.st_rdev) <= 143;
+  constexpr tcflag_t kFraming = PARENB | PARODD | CSIZE;
+  const bool held = error == EINVAL && pty && tcgetattr(fd, &now) == 0 &&
+                    now.c_iflag == asked.c_iflag && now.c_oflag == asked.c_oflag &&
+                    now.c_lflag == asked.c_lflag &&
+                    (now.c_cflag & ~kFraming) == (asked.c_cflag & ~kFraming) &&
+                    cfgetospeed(&now) == cfgetospeed(&asked) &&
+                    now.c_cc[VMIN] == asked.c_cc[VMIN] && now.c_cc[VTIME] == asked.c_cc[VTIME];
+  errno = error;
+  return held;
 }
 
 int Left(Clock::time_point deadline) {
@@ -76,6 +105,11 @@ void CComPort::ReportError(const char* call) {
   const std::string what = std::string(call) + " failed: " + std::strerror(errno);
   runlog::Note("serial: " + what);
   if (open_ending_.detail.empty()) open_ending_.detail = what;
+}
+
+void CComPort::Fail(const std::string& what) {
+  failure_ = ending::Of(ending::What::kPortGone);
+  failure_.detail = what;
 }
 
 namespace {
@@ -139,14 +173,26 @@ bool CComPort::Open(int port, int baud, char parity, int data_bits, int stop_bit
   }
   handle_ = fd;
   read_constant_ms_ = 50;
+  write_ms_per_byte_ = WriteMsPerByte(baud, parity, data_bits, stop_bits);
+  failure_ = ending::Of(ending::What::kPortGone);
 
   termios settings{};
+  bool applied = false;
   if (tcgetattr(fd, &settings) != 0) {
     ReportError("GetCommState()");
   } else if (!Apply(&settings, baud, parity, data_bits, stop_bits)) {
     ReportError("BuildCommDCB()");
-  } else if (tcsetattr(fd, TCSANOW, &settings) != 0) {
+  } else if (!SetLine(fd, settings)) {
     ReportError("SetCommState()");
+  } else {
+    applied = true;
+  }
+  if (!applied && rule_ == OpenRule::kEverySetting) {
+    const std::string refused = open_ending_.detail;
+    Close();
+    open_ending_ = ending::Of(ending::What::kPortNotOpened);
+    open_ending_.detail = refused;
+    return false;
   }
   tcflush(fd, TCIFLUSH);
   return true;
@@ -165,11 +211,18 @@ void CComPort::Reconfigure(int baud, char parity, int data_bits, int stop_bits) 
     ReportError("BuildCommDCB()");
     return;
   }
-  if (tcsetattr(fd, TCSANOW, &settings) != 0) ReportError("SetCommState()");
+  if (!SetLine(fd, settings)) {
+    ReportError("SetCommState()");  // the rate may not have changed: the write time-out stays
+    return;
+  }
+  write_ms_per_byte_ = WriteMsPerByte(baud, parity, data_bits, stop_bits);
 }
 
 bool CComPort::Read(unsigned char* buffer, size_t count) {
-  if (handle_ == -1) return false;
+  if (handle_ == -1) {
+    Fail("read: the port is not open");
+    return false;
+  }
   const int fd = static_cast<int>(handle_);
   const Clock::time_point end =
       Clock::now() + kPerByte * static_cast<int>(count) + Ms(read_constant_ms_);
@@ -181,14 +234,23 @@ bool CComPort::Read(unsigned char* buffer, size_t count) {
     pollfd p{fd, POLLIN, 0};
     const int ready = poll(&p, 1, Left(deadline));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return false;
+    if (ready < 0) {
+      Fail(std::string("poll: ") + std::strerror(errno));
+      return false;
+    }
     if (ready == 0) break;  // a time-out: what has arrived is the answer
     const ssize_t n = read(fd, buffer + got, count - got);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-    if (n < 0) return false;
-    if (n == 0) {  // nothing to read although poll said so (the line hung up): wait it out
-      std::this_thread::sleep_for(Ms(Left(deadline)));
-      break;
+    // A device that has gone (a USB adapter pulled out: EIO, ENXIO), or a line that has hung
+    // up: a raw line reads nothing only then, as a pseudo-terminal does once its master has
+    // closed.
+    if (n < 0) {
+      Fail(std::string("read: ") + std::strerror(errno));
+      return false;
+    }
+    if (n == 0) {
+      Fail("read: the line hung up");
+      return false;
     }
     got += static_cast<size_t>(n);
     last_byte = Clock::now();
@@ -196,27 +258,44 @@ bool CComPort::Read(unsigned char* buffer, size_t count) {
   return true;
 }
 
-void CComPort::Write(const unsigned char* buffer, size_t count) {
-  if (handle_ == -1) return;
+bool CComPort::Write(const unsigned char* buffer, size_t count) {
+  if (handle_ == -1) {
+    Fail("write: the port is not open");
+    return false;
+  }
   const int fd = static_cast<int>(handle_);
   // Whatever arrived before this request is dropped before it goes out, not after: a board
   // answers as soon as the request has crossed the line, and a purge after the write would
   // race that answer.
   tcflush(fd, TCIFLUSH);
-  const Clock::time_point end =
-      Clock::now() + kWritePerByte * static_cast<int>(count) + kWriteConstant;
+  const unsigned limit_ms = write_ms_per_byte_ * static_cast<unsigned>(count) + kWriteConstantMs;
+  const Clock::time_point end = Clock::now() + Ms(limit_ms);
   size_t done = 0;
   while (done < count) {
     pollfd p{fd, POLLOUT, 0};
     const int ready = poll(&p, 1, Left(end));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
+    if (ready < 0) {
+      Fail(std::string("poll: ") + std::strerror(errno));
+      return false;
+    }
+    if (ready == 0) break;
     const ssize_t n = write(fd, buffer + done, count - done);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-    if (n <= 0) break;
+    if (n < 0) {
+      Fail(std::string("write: ") + std::strerror(errno));
+      return false;
+    }
+    if (n == 0) break;
     done += static_cast<size_t>(n);
   }
+  if (done < count) {
+    Fail("write timed out: " + std::to_string(done) + " of " + std::to_string(count) +
+         " bytes written within " + std::to_string(limit_ms) + " ms");
+    return false;
+  }
   tcdrain(fd);
+  return true;
 }
 
 // Every write is drained before it returns, so a purge has only the receive side to empty;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,9 +51,15 @@ class PtyPort {
   }
   ~PtyPort() {
     fs::remove(link_);
-    close(keep_);
-    close(master_);
+    HangUp();
   }
+  // The adapter pulled out: the master and our own slave descriptor closed, the line hung up.
+  void HangUp() {
+    if (keep_ >= 0) close(keep_);
+    if (master_ >= 0) close(master_);
+    keep_ = master_ = -1;
+  }
+  int slave() const { return keep_; }
   void Send(const std::string& bytes) const {
     EXPECT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
@@ -170,6 +177,116 @@ TEST(ComPort, ReadsReturnAsTheTimeOutsSay) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer)), "xy");
 }
 
+// A rate the line cannot take: the download's port is not open (closed again, the refusal in
+// its ending); a check that the port is there takes the device opened as enough.
+TEST(ComPort, APortIsOpenOnlyWithEverySettingApplied) {
+  PtyPort pty(11);
+  CComPort port;
+  EXPECT_FALSE(port.Open(11, 12345, 'E', 8, 1));
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_EQ(port.OpenEnding().what, ending::What::kPortNotOpened);
+  EXPECT_EQ(port.OpenEnding().detail.rfind("BuildCommDCB() failed", 0), 0u)
+      << port.OpenEnding().detail;
+  CComPort check(CComPort::OpenRule::kDeviceOnly);
+  EXPECT_TRUE(check.Open(11, 12345, 'E', 8, 1));
+  EXPECT_EQ(check.OpenEnding().what, ending::What::kOk);
+  EXPECT_EQ(check.OpenEnding().detail.rfind("BuildCommDCB() failed", 0), 0u);
+}
+
+// Every mode that the last program to use the device may have left set is cleared: flow
+// control of any kind, parity checking of the input with its marks and dropped bytes (a byte
+// arrives as the line carried it, as on Windows without an error character), the stripping and
+// mapping of bytes, a cooked line; the framing is as asked. A pseudo-terminal keeps no parity
+// bit, which glibc's tcsetattr reports as a refused setting when nothing else changes (the
+// simulator sets its side as the tool does): the port opens all the same, everything else
+// applied.
+TEST(ComPort, TheWholeLineStateIsSet) {
+  PtyPort pty(6);
+  constexpr tcflag_t kInput = IXON | IXOFF | IXANY | INPCK | IGNPAR | PARMRK | ISTRIP | IUCLC |
+                              INLCR | IGNCR | ICRNL | IGNBRK | BRKINT;
+  termios left{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &left), 0);
+  left.c_iflag |= kInput;
+  left.c_cflag |= CRTSCTS | PARENB | PARODD | CSTOPB;
+  left.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+  left.c_oflag |= OPOST;
+  tcsetattr(pty.slave(), TCSANOW, &left);  // the pty drops PARENB, which glibc may report
+  CComPort port;
+  ASSERT_TRUE(port.Open(6, 2400, 'E', 8, 1));
+  EXPECT_EQ(port.OpenEnding().detail, "");
+  termios now{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &now), 0);
+  EXPECT_EQ(now.c_iflag & kInput, 0u);
+  EXPECT_EQ(now.c_cflag & (CRTSCTS | PARODD | CSTOPB), 0u);
+  // A pty keeps no parity bit (PARENB), whatever is asked.
+  EXPECT_EQ(now.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
+  EXPECT_EQ(now.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(now.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(now.c_oflag & OPOST, 0u);
+  EXPECT_EQ(cfgetospeed(&now), static_cast<speed_t>(B2400));
+
+  PtyPort simulated(8);
+  termios simulators{};
+  ASSERT_EQ(tcgetattr(simulated.slave(), &simulators), 0);
+  cfmakeraw(&simulators);
+  simulators.c_cflag |= CLOCAL | CREAD | PARENB;
+  cfsetspeed(&simulators, B2400);
+  tcsetattr(simulated.slave(), TCSANOW, &simulators);
+  CComPort second;
+  ASSERT_TRUE(second.Open(8, 2400, 'E', 8, 1));
+  EXPECT_EQ(second.OpenEnding().detail, "");
+}
+
+// The adapter pulled out: a pseudo-terminal whose master has closed hangs up its line. Reads
+// and writes fail at once and say why; a read does not wait out its time-out.
+TEST(ComPort, AHungUpLineFailsAtOnce) {
+  PtyPort pty(9);
+  CComPort port;
+  ASSERT_TRUE(port.Open(9, 2400, 'E', 8, 1));
+  port.SetReadTimeout(1000);
+  pty.HangUp();
+  unsigned char buffer[8] = {};
+  const auto start = Clock::now();
+  EXPECT_FALSE(port.Read(buffer, sizeof buffer));
+  EXPECT_LT(Ms(Clock::now() - start), 100);
+  EXPECT_EQ(port.FailureEnding().what, ending::What::kPortGone);
+  EXPECT_EQ(port.FailureEnding().detail, "read: the line hung up");
+  EXPECT_FALSE(port.Write(buffer, 1));
+  EXPECT_EQ(port.FailureEnding().detail, "write: Input/output error");
+}
+
+// A write that cannot go out (the line held up: here the other end reads nothing and its
+// buffer is full) fails after twice its line time plus 200 ms: 141 bytes at 115200 baud,
+// 1 ms a byte, 341 ms in all, where the old time-out of a second a byte froze the window for
+// minutes.
+TEST(ComPort, AHeldUpWriteTimesOut) {
+  PtyPort pty(10);
+  const int filler = open(pty.link().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(filler, 0);
+  // Full once the pty's buffers, which it moves on in the background, take nothing for a while.
+  const std::string chunk(4096, 'x');
+  for (int refused = 0; refused < 5;) {
+    if (write(filler, chunk.data(), chunk.size()) > 0) {
+      refused = 0;
+    } else {
+      ++refused;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  close(filler);
+  CComPort port;
+  ASSERT_TRUE(port.Open(10, 2400, 'E', 8, 1));
+  port.Reconfigure(115200, 'E', 8, 1);
+  const unsigned char block[141] = {};
+  const auto start = Clock::now();
+  EXPECT_FALSE(port.Write(block, sizeof block));
+  const long took = Ms(Clock::now() - start);
+  EXPECT_GE(took, 335);
+  EXPECT_LE(took, 450);
+  EXPECT_EQ(port.FailureEnding().what, ending::What::kPortGone);
+  EXPECT_EQ(port.FailureEnding().detail, "write timed out: 0 of 141 bytes written within 341 ms");
+}
+
 TEST(ComPort, WriteDropsWhatCameBeforeAndKeepsTheAnswer) {
   PtyPort pty(3);
   CComPort port;
@@ -177,7 +294,7 @@ TEST(ComPort, WriteDropsWhatCameBeforeAndKeepsTheAnswer) {
   pty.Send("stale");
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const unsigned char frame[] = {0x46, 0xB9, 0x6A, 0x16};
-  port.Write(frame, sizeof frame);
+  EXPECT_TRUE(port.Write(frame, sizeof frame));
   EXPECT_EQ(pty.Receive(), std::string("\x46\xB9\x6A\x16"));
   port.SetReadTimeout(0);
   unsigned char buffer[8] = {};

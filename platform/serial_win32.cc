@@ -1,6 +1,7 @@
 // Windows side of the serial port: the communications API on "\\.\COM<n>", opened without
 // sharing, synchronous. The PC's serial ports, for the port help, come from the devices with
-// the COM-port interface (SetupAPI) and the SERIALCOMM key of the registry.
+// the COM-port interface and those of the Ports class (SetupAPI), and the SERIALCOMM key of
+// the registry.
 #include <windows.h>
 // setupapi.h after windows.h, which it needs.
 #include <setupapi.h>
@@ -54,14 +55,61 @@ std::string SettingsText(int baud, char parity, int data_bits, int stop_bits) {
 
 constexpr DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
 
+// Reads and writes cut short by a line error, cleared and taken up again, before the call
+// counts as returning what it has.
+constexpr int kLineErrorRetries = 3;
+
+// The call ended by a line error: a driver set to abort on one (fAbortOnError, which the open
+// clears, though a driver may keep to it) ends the call with this error until the error is
+// cleared. The board's restart noise during the sync makes framing and parity errors.
+bool LineError(DWORD error) { return error == ERROR_OPERATION_ABORTED; }
+
+// Every field of the line state that the driver keeps from the last program that used the
+// port, set as the download needs it: binary, parity checked when there is parity, no flow
+// control of any kind, no NUL stripping, no abort on a line error, no error or event
+// characters, each modem line enabled unless a level has been set since the open (then that
+// level), never handshake or toggle. XON and XOFF keep their usual characters (unused without
+// XON/XOFF, but a driver refuses a state where the two are equal); the flow thresholds and the
+// end-of-file character, unused here, stay the driver's.
+void SetWholeState(DCB* dcb, char parity, int rts, int dtr) {
+  dcb->fBinary = TRUE;
+  dcb->fParity = parity != 'N' && parity != 'n';
+  dcb->fOutxCtsFlow = FALSE;
+  dcb->fOutxDsrFlow = FALSE;
+  dcb->fDtrControl = dtr == 0 ? DTR_CONTROL_DISABLE : DTR_CONTROL_ENABLE;
+  dcb->fDsrSensitivity = FALSE;
+  dcb->fTXContinueOnXoff = FALSE;
+  dcb->fOutX = FALSE;
+  dcb->fInX = FALSE;
+  dcb->fErrorChar = FALSE;
+  dcb->fNull = FALSE;
+  dcb->fRtsControl = rts == 0 ? RTS_CONTROL_DISABLE : RTS_CONTROL_ENABLE;
+  dcb->fAbortOnError = FALSE;
+  dcb->fDummy2 = 0;
+  dcb->wReserved = 0;
+  dcb->XonChar = 0x11;
+  dcb->XoffChar = 0x13;
+  dcb->ErrorChar = 0;
+  dcb->EvtChar = 0;
+}
+
+std::string CallFailed(const char* call, DWORD error) {
+  return std::string(call) + " failed: error " + std::to_string(error);
+}
+
 }  // namespace
 
 CComPort::~CComPort() { Close(); }
 
 void CComPort::ReportError(const char* call) {
-  const std::string what = std::string(call) + " failed: error " + std::to_string(GetLastError());
+  const std::string what = CallFailed(call, GetLastError());
   runlog::Note("serial: " + what);
   if (open_ending_.detail.empty()) open_ending_.detail = what;
+}
+
+void CComPort::Fail(const std::string& what) {
+  failure_ = ending::Of(ending::What::kPortGone);
+  failure_.detail = what;
 }
 
 bool CComPort::Open(int port, int baud, char parity, int data_bits, int stop_bits) {
@@ -84,20 +132,36 @@ bool CComPort::Open(int port, int baud, char parity, int data_bits, int stop_bit
   }
   handle_ = reinterpret_cast<intptr_t>(h);
   rts_ = dtr_ = -1;
+  failure_ = ending::Of(ending::What::kPortGone);
 
   read_constant_ms_ = 50;
-  COMMTIMEOUTS timeouts{50, 50, 50, 1000, 1000};
+  write_ms_per_byte_ = WriteMsPerByte(baud, parity, data_bits, stop_bits);
+  COMMTIMEOUTS timeouts{50, 50, read_constant_ms_, write_ms_per_byte_, kWriteConstantMs};
   DCB settings{};
   settings.DCBlength = sizeof settings;
   const std::string text = SettingsText(baud, parity, data_bits, stop_bits);
+  bool applied = false;
   if (!Calls().set_timeouts(h, &timeouts)) {
     ReportError("SetCommTimeouts()");
   } else if (!Calls().get_state(h, &settings)) {
     ReportError("GetCommState()");
   } else if (!BuildCommDCBA(text.c_str(), &settings)) {
     ReportError("BuildCommDCB()");
-  } else if (!Calls().set_state(h, &settings)) {
-    ReportError("SetCommState()");
+  } else {
+    SetWholeState(&settings, parity, rts_, dtr_);
+    if (!Calls().set_state(h, &settings))
+      ReportError("SetCommState()");
+    else
+      applied = true;
+  }
+  if (!applied && rule_ == OpenRule::kEverySetting) {
+    // Without its time-outs a read may never return, and a state half set may strip bytes or
+    // wait for a line the board never raises: no port to download through.
+    const std::string refused = open_ending_.detail;
+    Close();
+    open_ending_ = ending::Of(ending::What::kPortNotOpened);
+    open_ending_.detail = refused;
+    return false;
   }
   Calls().purge(h, kPurgeAll);
   return true;
@@ -105,7 +169,7 @@ bool CComPort::Open(int port, int baud, char parity, int data_bits, int stop_bit
 
 bool CComPort::SetReadTimeout(unsigned constant_ms) {
   read_constant_ms_ = constant_ms;
-  COMMTIMEOUTS timeouts{50, 50, constant_ms, 1000, 1000};
+  COMMTIMEOUTS timeouts{50, 50, constant_ms, write_ms_per_byte_, kWriteConstantMs};
   return Calls().set_timeouts(Handle(handle_), &timeouts) != 0;
 }
 
@@ -118,30 +182,95 @@ void CComPort::Reconfigure(int baud, char parity, int data_bits, int stop_bits) 
     ReportError("BuildCommDCB()");
     return;
   }
-  // The block read back still holds the line modes set at the open (enabled), which the
-  // levels set since do not change; applied as they are, they would raise the lines again and
-  // restart a board whose power follows them. They are made the levels last set.
-  if (rts_ >= 0) settings.fRtsControl = rts_ ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE;
-  if (dtr_ >= 0) settings.fDtrControl = dtr_ ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
-  if (!Calls().set_state(Handle(handle_), &settings)) ReportError("SetCommState()");
+  // The block read back holds the line modes set at the open (enabled), which the levels set
+  // since do not change; applied as they are, they would raise the lines again and restart a
+  // board whose power follows them. They are made the levels last set.
+  SetWholeState(&settings, parity, rts_, dtr_);
+  if (!Calls().set_state(Handle(handle_), &settings)) {
+    // The rate may not have changed: the write time-out stays the one for the slower rate.
+    ReportError("SetCommState()");
+    return;
+  }
+  write_ms_per_byte_ = WriteMsPerByte(baud, parity, data_bits, stop_bits);
+  COMMTIMEOUTS timeouts{50, 50, read_constant_ms_, write_ms_per_byte_, kWriteConstantMs};
+  if (!Calls().set_timeouts(Handle(handle_), &timeouts)) ReportError("SetCommTimeouts()");
 }
 
 bool CComPort::Read(unsigned char* buffer, size_t count) {
-  DWORD got = 0;
-  return Calls().read(Handle(handle_), buffer, static_cast<DWORD>(count), &got, nullptr) != 0;
-}
-
-void CComPort::Write(const unsigned char* buffer, size_t count) {
+  if (handle_ == -1) {
+    Fail("ReadFile(): the port is not open");
+    return false;
+  }
+  const HANDLE h = Handle(handle_);
+  size_t total = 0;
+  for (int attempt = 0;; ++attempt) {
+    DWORD got = 0;
+    const BOOL read =
+        Calls().read(h, buffer + total, static_cast<DWORD>(count - total), &got, nullptr);
+    total += got <= count - total ? got : 0;
+    if (read) break;
+    const DWORD error = GetLastError();
+    if (!LineError(error)) {
+      Fail(CallFailed("ReadFile()", error));
+      return false;
+    }
+    DWORD errors = 0;
+    COMSTAT status;
+    if (!Calls().clear_error(h, &errors, &status)) {
+      Fail(CallFailed("ClearCommError()", GetLastError()) + " after a read ended by a line error");
+      return false;
+    }
+    if (attempt == kLineErrorRetries || total == count) return true;
+  }
+  if (total == count) return true;
+  // A read that timed out. Some drivers, and Wine, let the reads of a port whose device has
+  // gone time out with nothing instead of failing; the status request fails there.
   DWORD errors = 0;
   COMSTAT status;
-  Calls().clear_error(Handle(handle_), &errors, &status);
+  if (!Calls().clear_error(h, &errors, &status)) {
+    Fail(CallFailed("ClearCommError()", GetLastError()) + " after a read that timed out");
+    return false;
+  }
+  return true;
+}
+
+bool CComPort::Write(const unsigned char* buffer, size_t count) {
+  if (handle_ == -1) {
+    Fail("WriteFile(): the port is not open");
+    return false;
+  }
+  const HANDLE h = Handle(handle_);
+  DWORD errors = 0;
+  COMSTAT status;
+  Calls().clear_error(h, &errors, &status);
   // Whatever arrived before this request is dropped before it goes out, not after: a board
   // answers as soon as the request has crossed the line, and a purge after the write would
   // race that answer (and, where a driver finishes the write with the bytes still in its
   // transmit buffer, throw the request itself away).
-  Calls().purge(Handle(handle_), PURGE_RXABORT | PURGE_RXCLEAR);
-  DWORD written = 0;
-  Calls().write(Handle(handle_), buffer, static_cast<DWORD>(count), &written, nullptr);
+  Calls().purge(h, PURGE_RXABORT | PURGE_RXCLEAR);
+  size_t done = 0;
+  for (int attempt = 0; done < count; ++attempt) {
+    DWORD written = 0;
+    const BOOL wrote =
+        Calls().write(h, buffer + done, static_cast<DWORD>(count - done), &written, nullptr);
+    done += written <= count - done ? written : 0;
+    if (wrote) break;
+    const DWORD error = GetLastError();
+    if (!LineError(error) || attempt == kLineErrorRetries) {
+      Fail(CallFailed("WriteFile()", error));
+      return false;
+    }
+    Calls().clear_error(h, &errors, &status);
+  }
+  if (done < count) {
+    // The bytes did not go out within twice their line time: the line is held up (a driver
+    // that waits for a modem line, an adapter that no longer sends).
+    Fail("WriteFile() timed out: " + std::to_string(done) + " of " + std::to_string(count) +
+         " bytes written within " + std::to_string(write_ms_per_byte_ * count + kWriteConstantMs) +
+         " ms");
+    return false;
+  }
+  return true;
 }
 
 void CComPort::Purge() { Calls().purge(Handle(handle_), kPurgeAll); }
@@ -216,10 +345,23 @@ bool IsUsbEnumerator(std::wstring enumerator) {
   return false;
 }
 
-// The present devices with the COM-port interface that have a port name.
-void AddInterfacePorts(std::vector<SerialPortInfo>* ports, std::set<std::wstring>* listed) {
-  const HDEVINFO set = ListCalls().get_class_devs(&serial_win32::kComPortInterface, nullptr,
-                                                  nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
+// "COM" and digits, in any case: the name of a serial port (the Ports class also holds the
+// printer ports, LPT1 and the like).
+bool IsComPortName(const std::wstring& name) {
+  if (name.size() < 4 || name.size() > 7) return false;
+  for (size_t i = 0; i < 3; ++i)
+    if ((name[i] | 0x20) != L"com"[i]) return false;
+  for (size_t i = 3; i < name.size(); ++i)
+    if (name[i] < L'0' || name[i] > L'9') return false;
+  return true;
+}
+
+// The present devices of a device set (an interface or a class, by flags) whose hardware key
+// has a port name (with com_only, a COMn name): its name, the system's name for it and whether
+// USB or an adapter maker's bus enumerates it. A port already listed is left out.
+void AddDevicePorts(const GUID& set_of, DWORD flags, bool com_only,
+                    std::vector<SerialPortInfo>* ports, std::set<std::wstring>* listed) {
+  const HDEVINFO set = ListCalls().get_class_devs(&set_of, nullptr, nullptr, flags);
   if (set == INVALID_HANDLE_VALUE) return;
   SP_DEVINFO_DATA device{};
   device.cbSize = sizeof device;
@@ -229,7 +371,8 @@ void AddInterfacePorts(std::vector<SerialPortInfo>* ports, std::set<std::wstring
     if (key == INVALID_HANDLE_VALUE) continue;
     const std::wstring name = RegistryText(key, L"PortName");
     ListCalls().close_key(key);
-    if (name.empty() || !listed->insert(name).second) continue;
+    if (name.empty() || (com_only && !IsComPortName(name))) continue;
+    if (!listed->insert(name).second) continue;
     ports->push_back({NarrowFrom(name), NarrowFrom(DeviceText(set, &device, SPDRP_FRIENDLYNAME)),
                       IsUsbEnumerator(DeviceText(set, &device, SPDRP_ENUMERATOR_NAME))});
   }
@@ -265,7 +408,10 @@ void AddRegisteredPorts(std::vector<SerialPortInfo>* ports, std::set<std::wstrin
 std::vector<SerialPortInfo> ListSerialPorts() {
   std::vector<SerialPortInfo> ports;
   std::set<std::wstring> listed;
-  AddInterfacePorts(&ports, &listed);
+  AddDevicePorts(serial_win32::kComPortInterface, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT, false,
+                 &ports, &listed);
+  // The Ports class holds the printer ports as well: only its COMn ports.
+  AddDevicePorts(serial_win32::kPortsClass, DIGCF_PRESENT, true, &ports, &listed);
   AddRegisteredPorts(&ports, &listed);
   return ports;
 }

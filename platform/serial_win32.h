@@ -27,8 +27,9 @@ struct CommCalls {
 CommCalls& Calls();
 
 // The device and registry calls of the port list, as a table for the same reason: Wine lists
-// no device with the COM-port interface (only the ports of SERIALCOMM, without names), so
-// what the list makes of a real PC's adapters is checked through a fake.
+// no device with the COM-port interface nor any of the Ports class (only the ports of
+// SERIALCOMM, without names), so what the list makes of a real PC's adapters is checked
+// through a fake.
 struct PortListCalls {
   HDEVINFO(WINAPI* get_class_devs)(const GUID*, PCWSTR, HWND, DWORD);
   BOOL(WINAPI* enum_device_info)(HDEVINFO, DWORD, PSP_DEVINFO_DATA);
@@ -45,6 +46,12 @@ struct PortListCalls {
 // The COM-port device interface class (GUID_DEVINTERFACE_COMPORT).
 inline constexpr GUID kComPortInterface = {
     0x86E0D1E0, 0x8089, 0x11D0, {0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30, 0x1F, 0x73}};
+
+// The Ports device class (GUID_DEVCLASS_PORTS): serial ports, and printer ports too. It holds
+// the ports whose driver registers no COM-port interface (Windows 7's usbser.sys for CDC
+// boards, some makers' drivers).
+inline constexpr GUID kPortsClass = {
+    0x4D36E978, 0xE325, 0x11CE, {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
 
 PortListCalls& ListCalls();
 

@@ -429,6 +429,11 @@ std::optional<Reply> Chip::Answer(Point point, const Bytes& frame, const char* w
                                   Reply::Tag tag) {
   std::string where = StageName(point.stage);
   if (point.stage == Stage::kBlock) where += ":" + std::to_string(point.block);
+  if (behaviour_.hang_up_at && AtOrAfter(point, *behaviour_.hang_up_at)) {
+    hung_up_at_ = where;
+    Log("hanging up at " + where + ": no " + what);
+    return std::nullopt;
+  }
   if (behaviour_.silent_at && AtOrAfter(point, *behaviour_.silent_at)) {
     Log("silent at " + where + ": no " + what);
     return std::nullopt;

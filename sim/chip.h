@@ -80,6 +80,7 @@ bool ParsePoint(const std::string& text, Point* point);
 struct Behaviour {
   int answer_after = 1;                     // the sync byte that gets the announcement
   std::optional<Point> silent_at;           // from here on nothing is answered
+  std::optional<Point> hang_up_at;          // here the line is hung up (the adapter pulled out)
   std::vector<Point> zero_at;               // a single 0x00 instead of the reply, once each
   std::vector<std::pair<Point, int>> late;  // reply delays in milliseconds
   bool garbage_before_status = false;
@@ -117,6 +118,9 @@ class Chip {
   void Sent(Reply::Tag tag, Clock::time_point end);
 
   bool finished() const { return options_answered_; }
+  // Where a request reached the point at which the line is to hang up ("block:3"); empty
+  // until one has.
+  const std::string& hung_up_at() const { return hung_up_at_; }
   int faults() const { return faults_; }
   int sync_bytes() const { return sync_bytes_; }
   int blocks() const { return blocks_; }
@@ -155,6 +159,7 @@ class Chip {
   long next_address_ = 0;
   int options_ = 0;
   bool options_answered_ = false;
+  std::string hung_up_at_;
   Bytes flash_;
 };
 

@@ -6,6 +6,7 @@
 //   1  bad command line, or the pty or the link could not be made
 //   2  no byte came for the timeout's seconds before the session's end
 //   3  a bad frame or a request out of order was seen ("bad frame: <why>" on stderr)
+//   4  the line was hung up as --hang-up-at asked ("hung up at <state>" on stdout)
 //
 // The simulator keeps a descriptor of its own to the slave open all along: without it the
 // master reads EIO (and polls POLLHUP) whenever the tool's descriptor is closed, before its
@@ -35,6 +36,9 @@ using stc8sim::Bytes;
 using stc8sim::Clock;
 using Ms = std::chrono::milliseconds;
 
+// The exit status of a session whose line was hung up on purpose.
+constexpr int kHungUp = 4;
+
 // A frame that stops arriving for this long is given up.
 constexpr Ms kStall{250};
 // After the options reply, the session is over once the line stays quiet this long (the
@@ -56,10 +60,13 @@ struct Options {
 const char kUsage[] =
     "usage: stc8sim --link PATH [--flash FILE] [--log FILE] [--answer-after N]\n"
     "               [--silent-at STATE] [--zero-at STATE] [--late STATE:MS]\n"
+    "               [--hang-up-at STATE]\n"
     "               [--garbage-before-status] [--split-replies] [--line-time] [--timeout-s S]\n"
     "STATE: sync, baud-switch, baud-confirm, erase, block, block:N, options\n"
     "       (block: every block, block:N: the block of index N from 0; with --silent-at,\n"
-    "       that block and all after it; --late block:N:MS delays block N only)\n";
+    "       that block and all after it; --late block:N:MS delays block N only;\n"
+    "       --hang-up-at closes the line when the request of STATE arrives, as an\n"
+    "       adapter pulled out)\n";
 
 bool ParseCount(const std::string& text, int low, int* value) {
   if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -94,6 +101,9 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     } else if (arg == "--timeout-s") {
       if (!ParseCount(value, 1, &o->timeout_s)) return false;
       ++i;
+    } else if (arg == "--hang-up-at") {
+      if (!stc8sim::ParsePoint(value, &point)) return false;
+      o->behaviour.hang_up_at = point, ++i;
     } else if (arg == "--silent-at") {
       if (!stc8sim::ParsePoint(value, &point)) return false;
       o->behaviour.silent_at = point, ++i;
@@ -154,14 +164,7 @@ Clock::duration ByteTime(int rate) {
 // The pty, the slave descriptor kept open, and the link to the slave.
 class Pty {
  public:
-  ~Pty() {
-    // Remove the link only while it still leads to this pty's slave.
-    char target[256];
-    const ssize_t n = link_.empty() ? -1 : readlink(link_.c_str(), target, sizeof target - 1);
-    if (n > 0 && std::string(target, n) == slave_name_) unlink(link_.c_str());
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
-  }
+  ~Pty() { HangUp(); }
 
   // Empty on success, else what failed.
   std::string Open(const std::string& link) {
@@ -202,9 +205,27 @@ class Pty {
   }
 
   int master() const { return master_; }
+
+  // The line pulled away from the tool, as an unplugged adapter: the master and the slave
+  // descriptor held here closed (the tool's reads then find the line hung up, its writes
+  // fail) and the link removed, as the device node of a USB adapter goes.
+  void HangUp() {
+    RemoveLink();
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+    slave_ = master_ = -1;
+  }
   const std::string& slave_name() const { return slave_name_; }
 
  private:
+  // Removes the link only while it still leads to this pty's slave.
+  void RemoveLink() {
+    char target[256];
+    const ssize_t n = link_.empty() ? -1 : readlink(link_.c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, n) == slave_name_) unlink(link_.c_str());
+    link_.clear();
+  }
+
   int master_ = -1;
   int slave_ = -1;
   std::string slave_name_;
@@ -261,6 +282,7 @@ class Simulator {
       Clock::time_point now = Clock::now();
       if (!Send(now)) return 1;
       Process(now);
+      if (!chip_.hung_up_at().empty()) return Finish(kHungUp);
 
       if (chip_.finished() && out_.empty() && in_.empty() && !reader_.pending() &&
           now - last_activity_ >= kLinger) {
@@ -300,6 +322,10 @@ class Simulator {
     if (status == 0) {
       std::printf("done blocks=%d last=0x%04X sync=%d\n", chip_.blocks(),
                   std::max(chip_.last_address(), 0), chip_.sync_bytes());
+      std::fflush(stdout);
+    }
+    if (status == kHungUp) {
+      std::printf("hung up at %s\n", chip_.hung_up_at().c_str());
       std::fflush(stdout);
     }
     log_->Line("exit " + std::to_string(status));
@@ -464,6 +490,10 @@ int main(int argc, char** argv) {
 
     Simulator simulator(options, &log, pty.master());
     status = simulator.Run(&wait_mask);
+    if (status == kHungUp) {
+      pty.HangUp();
+      log.Line("hung up");
+    }
     if (!options.flash.empty() && !WriteFlash(options.flash, simulator.flash())) {
       std::fprintf(stderr, "stc8sim: cannot write %s\n", options.flash.c_str());
       if (status == 0) status = 1;

@@ -10,8 +10,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
@@ -255,6 +258,15 @@ class Port {
     return 0;
   }
 
+  // The line has hung up, as a pulled-out adapter's: a poll says so, a read finds nothing
+  // and a write fails.
+  bool HungUp() {
+    pollfd p{fd_, POLLIN, 0};
+    uint8_t byte = 0x7F;
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) && read(fd_, &byte, 1) == 0 &&
+           write(fd_, &byte, 1) < 0 && errno == EIO;
+  }
+
  private:
   int fd_ = -1;
   bool locked_ = false;
@@ -399,6 +411,26 @@ TEST(Stc8Sim, SilentFromTheEraseOn) {
   EXPECT_EQ(end.out, "");
   EXPECT_EQ(end.err.find("bad frame"), std::string::npos) << end.err;
   EXPECT_NE(end.err.find("timeout"), std::string::npos) << end.err;
+}
+
+// --hang-up-at pulls the adapter out when the request of that point arrives: the line hangs up
+// on the tool's end, the link that named the port is gone, and the simulator says where and
+// ends with status 4.
+TEST(Stc8Sim, HangsUpTheLineAtABlock) {
+  Sim sim({"--hang-up-at", "block:1"});
+  ASSERT_TRUE(sim.ready());
+  Port port(sim.link());
+  Bytes announcement;
+  ASSERT_EQ(port.Sync(100, &announcement), 1);
+  port.Purge();
+  Play(port, {kBaudSwitch, kBaudConfirm, kErase, Block(0)});
+  EXPECT_FALSE(port.HungUp());
+  port.Send(Block(128));
+  const Sim::End end = sim.Wait();
+  EXPECT_EQ(end.status, 4) << end.err;
+  EXPECT_EQ(end.out, "hung up at block:1\n");
+  EXPECT_TRUE(port.HungUp());
+  EXPECT_FALSE(fs::is_symlink(sim.link()));
 }
 
 TEST(Stc8Sim, ZeroOnceAtABlockThenTheReplyOnTheNextRead) {

@@ -114,21 +114,27 @@ void StcDownload::Run(int port, ImageFile image) {
   Record("COM" + std::to_string(port) + " opened at 2400 baud, 8 data bits, even parity, 1 stop " +
          "bit; the image is sent up to byte " + std::to_string(length_) +
          (refused_setting.empty() ? "" : "; " + refused_setting));
-  SendByte(kSync);
+  const bool sent = SendByte(kSync);
   state_ = DownloadState::kSync;
   phase_ = PhaseOf(state_);
   phase_start_ = host::Milliseconds();
-  line_->SetReadTimeout(50);
-  line_->SetRts(false);
-  line_->SetDtr(false);
-  line_->SetRts(true);
-  line_->SetDtr(false);
+  if (sent) {
+    line_->SetReadTimeout(50);
+    line_->SetRts(false);
+    line_->SetDtr(false);
+    line_->SetRts(true);
+    line_->SetDtr(false);
+  }
   tries_ = 0;
 
   for (;;) {
     RecordPhase();
     if (closed_) {
       CloseSequence();
+      return;
+    }
+    if (port_failed_) {
+      PortGoneSequence();
       return;
     }
     switch (state_) {
@@ -188,13 +194,11 @@ bool StcDownload::SyncPass() {
     Present(ending::AtPort(ending::What::kNoBoard, port_), *line_, window_);
     return false;
   }
-  SendByte(kSync);
-  Read(1);
-  if (buffer_[0] != kAnnounce) return true;
-  Read(40);
+  if (!SendByte(kSync) || !Read(1) || buffer_[0] != kAnnounce) return true;
+  if (!Read(40)) return true;
   line_->SetReadTimeout(100);
   window_->SetStatus(kConnecting);
-  Read(100);
+  if (!Read(100)) return true;
   line_->Purge();
   state_ = DownloadState::kBaudSwitch;
   // The chip may stop answering before the erase: the switch and its confirmation are
@@ -217,7 +221,7 @@ void StcDownload::BaudSwitchPass() {
 }
 
 void StcDownload::BaudConfirmPass() {
-  SendFrame(kBaudConfirm, sizeof kBaudConfirm);
+  if (!SendFrame(kBaudConfirm, sizeof kBaudConfirm)) return;
   if (!Wait(100) || !Read(9) || buffer_[5] != 0x05) return;
   if (!Read(7)) return;
   line_->Purge();
@@ -226,7 +230,7 @@ void StcDownload::BaudConfirmPass() {
 
 void StcDownload::ErasePass() {
   line_->Purge();
-  SendFrame(kErase, sizeof kErase);
+  if (!SendFrame(kErase, sizeof kErase)) return;
   window_->SetStatus(kErasing);
   state_ = DownloadState::kEraseWait;
   window_->StartWatchdog(kEraseLimitMs);
@@ -244,7 +248,7 @@ void StcDownload::EraseWaitPass() {
 void StcDownload::BlockPhasePass() {
   window_->SetStatus(Formatted(kWriting, length_));
   if (state_ == DownloadState::kFirstBlock) {
-    SendBlock(kFirstBlock);
+    if (!SendBlock(kFirstBlock)) return;
     state_ = DownloadState::kBlockReply;
     if (!Wait(100)) return;
   }
@@ -259,14 +263,13 @@ void StcDownload::BlockPhasePass() {
     }
   }
   if (state_ == DownloadState::kNextBlock) {
-    SendBlock(kNextBlock);
+    if (!SendBlock(kNextBlock)) return;
     state_ = DownloadState::kBlockReply;
   }
   if (state_ == DownloadState::kOptions) {
     if (!Wait(1)) return;
     const std::vector<unsigned char> options = OptionsPayload();
-    SendFrame(options.data(), options.size());
-    if (!Read(1) || buffer_[0] == 0) return;
+    if (!SendFrame(options.data(), options.size()) || !Read(1) || buffer_[0] == 0) return;
     if (!Read(7)) return;
     line_->Purge();
     if (!Wait(1)) return;
@@ -303,16 +306,22 @@ void StcDownload::OnWatchdog() {
   window_->Quit();
 }
 
-void StcDownload::SendFrame(const unsigned char* payload, size_t n) {
+bool StcDownload::SendFrame(const unsigned char* payload, size_t n) {
+  if (Ending()) return false;
   const std::vector<unsigned char> frame = Frame(payload, n);
-  line_->Write(frame.data(), frame.size());
+  if (!line_->Write(frame.data(), frame.size())) PortFailed();
+  return !Ending();
 }
 
-void StcDownload::SendByte(unsigned char byte) { line_->Write(&byte, 1); }
+bool StcDownload::SendByte(unsigned char byte) {
+  if (Ending()) return false;
+  if (!line_->Write(&byte, 1)) PortFailed();
+  return !Ending();
+}
 
 // The next 128 image bytes at the address of the bytes sent so far; bytes past the end of
 // the file are sent as erased flash (0xFF).
-void StcDownload::SendBlock(unsigned char command) {
+bool StcDownload::SendBlock(unsigned char command) {
   unsigned char payload[5 + kBlock];
   payload[0] = command;
   payload[1] = static_cast<unsigned char>((written_ >> 8) & 0xFF);
@@ -321,9 +330,10 @@ void StcDownload::SendBlock(unsigned char command) {
   payload[4] = 0xA5;
   std::memset(payload + 5, 0xFF, kBlock);
   image_.Read(payload + 5, kBlock);
-  SendFrame(payload, sizeof payload);
+  if (!SendFrame(payload, sizeof payload)) return false;
   written_ += kBlock;
   ShowProgress();
+  return true;
 }
 
 void StcDownload::ShowProgress() {
@@ -334,7 +344,8 @@ void StcDownload::ShowProgress() {
 
 bool StcDownload::Read(size_t count, bool clear) {
   if (clear) std::memset(buffer_, 0, sizeof buffer_);
-  line_->Read(buffer_, count < sizeof buffer_ ? count : sizeof buffer_);
+  if (Ending()) return false;
+  if (!line_->Read(buffer_, count < sizeof buffer_ ? count : sizeof buffer_)) PortFailed();
   return !Ending();
 }
 
@@ -357,6 +368,26 @@ void StcDownload::CloseSequence() {
   window_->StopWatchdog();
   CloseImage();
   line_->Close();
+  window_->Quit();
+}
+
+// The line failed (a USB adapter pulled out makes every call fail at once): the download ends
+// at once, the board's flash half written, the image kept for the next try, the port closed
+// so that the adapter plugged in again finds it free.
+void StcDownload::PortFailed() {
+  if (Ending()) return;
+  port_failed_ = true;
+  Record("COM" + std::to_string(port_) + " failed while " + PhaseOf(state_) + ", after " +
+         std::to_string(written_ / kBlock) + " blocks; the image is kept");
+}
+
+void StcDownload::PortGoneSequence() {
+  ending::Ending gone = line_->FailureEnding();
+  gone.port = port_;
+  window_->StopWatchdog();
+  CloseImage();
+  line_->Close();
+  Present(gone, *line_, window_);
   window_->Quit();
 }
 

@@ -63,14 +63,18 @@ class StcDownload {
   // Runs the download of image bytes 0 to its length (the index of the last byte to send)
   // from the open image file, to its end, and requests the quit. The engine owns the image
   // from here: it is closed on every ending but a missing port (then when the engine goes),
-  // and after 80 silent tries the file is deleted.
+  // and after 80 silent tries the file is deleted. A read or write of the line that fails
+  // (the adapter pulled out) ends the download at once, the image kept, the port closed.
   void Run(int port, ImageFile image);
 
   // The watchdog (timer 2) fired: the download ends as timed out.
   void OnWatchdog();
 
+  // The state the download is in, or was in when it ended.
   DownloadState state() const { return state_; }
   bool image_open() const { return image_.IsOpen(); }
+  // The line failed: the download ended (or ends at its next look) with the port gone.
+  bool port_failed() const { return port_failed_; }
 
  private:
   bool SyncPass();
@@ -81,17 +85,22 @@ class StcDownload {
   void BlockPhasePass();
   void EndSequence();
 
-  void SendFrame(const unsigned char* payload, size_t n);
-  void SendByte(unsigned char byte);
-  void SendBlock(unsigned char command);
-  // A read into the cleared (or, for the baud switch, kept) buffer; false once timed out.
+  // Each false once the download is ending (the write failed, or it had already ended).
+  bool SendFrame(const unsigned char* payload, size_t n);
+  bool SendByte(unsigned char byte);
+  bool SendBlock(unsigned char command);
+  // A read into the cleared (or, for the baud switch, kept) buffer; false once the download
+  // is ending (timed out, closed, the read failed), and then the line is not read.
   bool Read(size_t count, bool clear = true);
   bool Wait(unsigned ms);
   bool TimedOut() const { return state_ == DownloadState::kTimedOut; }
-  // Timed out, or closed by the pupil: the pass in progress is abandoned.
-  bool Ending() const { return closed_ || TimedOut(); }
+  // Timed out, closed by the pupil, or the line failed: the pass in progress is abandoned.
+  bool Ending() const { return closed_ || port_failed_ || TimedOut(); }
   bool LookForClose();
+  // A read or write failed: the download ends at the loop's next look.
+  void PortFailed();
   void CloseSequence();
+  void PortGoneSequence();
   void CloseImage();
   void ShowProgress();
   // The run log's record of the download: each change of phase, with the time the phase
@@ -108,6 +117,7 @@ class StcDownload {
   long length_ = 0;
   ImageFile image_;
   bool closed_ = false;
+  bool port_failed_ = false;
   const char* phase_ = nullptr;         // the phase last recorded
   unsigned long long phase_start_ = 0;  // host::Milliseconds
   unsigned char buffer_[128] = {};

@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/run_log.h"
 #include "stcprog/stc_texts.h"
 #include "tests/support/download_model.h"
 #include "tests/support/stc_chip.h"
@@ -55,16 +57,23 @@ class ScriptedLine : public SerialLine {
   std::map<int, int> zero_first;  // command -> how many 0x00 answers before the real one
   int silent_after_blocks = -1;   // blocks answered before the chip falls silent
   bool open_fails = false;
+  // The adapter pulled out: from this read or write on (counted from 0), every one fails.
+  int fail_from_io = -1;
+  // The engine, for the state of each read and write.
+  const StcDownload* engine = nullptr;
   // The serial ports of this PC, for the messages about the port.
   std::vector<SerialPortInfo> ports;
 
   std::vector<Bytes> writes;
   std::vector<long> write_times;
+  // Every read ('r') and write ('w') asked, with the engine's state then.
+  std::vector<std::pair<char, DownloadState>> io;
   // modem lines, time-outs, reconfigure, open, close, the port list
   mutable std::vector<std::string> calls;
   int sync_bytes = 0;
   int blocks = 0;
   bool open = false;
+  long failed_at = -1;  // when the first read or write failed
 
   bool Open(int port, int baud, char parity, int data_bits, int stop_bits) override {
     calls.push_back("open " + std::to_string(port) + " " + std::to_string(baud) + parity +
@@ -82,6 +91,7 @@ class ScriptedLine : public SerialLine {
   }
   bool Read(unsigned char* buffer, size_t count) override {
     EXPECT_TRUE(open) << "read on a closed port";
+    if (Fails('r')) return false;
     size_t got = 0;
     while (got < count && !pending_.empty()) {
       buffer[got++] = pending_.front();
@@ -91,12 +101,19 @@ class ScriptedLine : public SerialLine {
     if (got > 0 && got < count) clock_->now += 50;
     return true;
   }
-  void Write(const unsigned char* buffer, size_t count) override {
+  bool Write(const unsigned char* buffer, size_t count) override {
     EXPECT_TRUE(open) << "write on a closed port";
+    if (Fails('w')) return false;
     writes.emplace_back(buffer, buffer + count);
     write_times.push_back(clock_->now);
     pending_.clear();  // the write's purge
     Answer(writes.back());
+    return true;
+  }
+  ending::Ending FailureEnding() const override {
+    ending::Ending gone = ending::Of(ending::What::kPortGone);
+    gone.detail = "ReadFile() failed: error 22";
+    return gone;
   }
   void Purge() override { pending_.clear(); }
   void SetRts(bool on) override { calls.push_back(on ? "SETRTS" : "CLRRTS"); }
@@ -120,6 +137,14 @@ class ScriptedLine : public SerialLine {
   }
 
  private:
+  // Records the read or write; true when it fails.
+  bool Fails(char kind) {
+    io.emplace_back(kind, engine ? engine->state() : DownloadState::kSync);
+    const bool fails = fail_from_io >= 0 && static_cast<int>(io.size()) > fail_from_io;
+    if (fails && failed_at < 0) failed_at = clock_->now;
+    return fails;
+  }
+
   void Reply(int command, const Bytes& reply) {
     if (silent.count(command)) return;
     if (zero_first[command] > 0) {  // a 0x00 ahead of the reply
@@ -223,7 +248,10 @@ struct Session {
   StcDownload engine{&line, &window};
   ScratchFolder scratch;
 
-  Session() { window.engine = &engine; }
+  Session() {
+    window.engine = &engine;
+    line.engine = &engine;
+  }
 
   void Start(long length, std::string bytes = std::string(65536, '\xFF')) {
     WriteFile("main.bin", bytes);
@@ -466,6 +494,7 @@ TEST(Download, TheFineTimerIsReleasedOnEveryEnding) {
       {"port missing", [](Session* run) { run->line.open_fails = true; }},
       {"no board", [](Session* run) { run->line.answer_after = 1000; }},
       {"watchdog", [](Session* run) { run->line.silent[0x03] = true; }},
+      {"port failed", [](Session* run) { run->line.fail_from_io = 12; }},
       {"close",
        [](Session* run) {
          run->window.close_in_state = true;
@@ -478,6 +507,52 @@ TEST(Download, TheFineTimerIsReleasedOnEveryEnding) {
     c.set_up(&run);
     run.Start(1000);
     EXPECT_EQ(run.window.fine_timers, (std::vector<bool>{true, false}));
+  }
+}
+
+// An adapter pulled out makes every read and write fail at once. Wherever the first failing
+// call comes (the first read and the first write of each state, and a block's reply well into
+// the image), the download ends there: nothing more read or written, no wait, one message
+// naming the port, the status saying so, the image closed and kept, the port closed, and the
+// failing call with its error in the run log.
+TEST(Download, AFailingPortEndsTheRunAtOnceInEveryState) {
+  Session good;
+  good.Start(1000);
+  ASSERT_EQ(good.engine.state(), DownloadState::kDone);
+  std::vector<size_t> first;  // the first read and the first write of each state
+  std::set<std::pair<char, DownloadState>> seen;
+  for (size_t i = 0; i < good.line.io.size(); ++i)
+    if (seen.insert(good.line.io[i]).second) first.push_back(i);
+  ASSERT_GE(first.size(), 10u);
+  first.push_back(good.line.io.size() - 8);  // a reply near the end of the blocks
+  for (size_t at : first) {
+    SCOPED_TRACE(std::string("call ") + std::to_string(at) + ", a " +
+                 (good.line.io[at].first == 'r' ? "read" : "write") + " in state " +
+                 std::to_string(static_cast<int>(good.line.io[at].second)));
+    Session run;
+    runlog::BeginIn("stcprog", run.scratch.path().string() + "/", "");
+    run.line.fail_from_io = static_cast<int>(at);
+    run.Start(1000);
+    runlog::End(0);
+    EXPECT_EQ(run.line.io.size(), at + 1);
+    EXPECT_TRUE(run.engine.port_failed());
+    EXPECT_EQ(run.engine.state(), good.line.io[at].second);
+    EXPECT_EQ(run.window.messages,
+              (std::vector<std::string>{"串口 COM3 断开了（USB 线被拔出？），请插好后重新下载"}));
+    EXPECT_EQ(run.window.statuses.back(), kPortGoneStatus);
+    EXPECT_EQ(run.clock.now, run.line.failed_at);  // at once
+    EXPECT_EQ(run.line.calls.back(), "close");
+    EXPECT_FALSE(run.line.open);
+    EXPECT_FALSE(run.engine.image_open());
+    EXPECT_TRUE(std::filesystem::exists("main.bin"));
+    EXPECT_EQ(run.window.quits, 1);
+    EXPECT_TRUE(run.window.watchdog_fired.empty());
+    const std::string log = ReadFile("logs/stcprog.log");
+    EXPECT_NE(log.find("ending: COM3 failed during the download (unplugged?); ReadFile() failed: "
+                       "error 22"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("download: COM3 failed while "), std::string::npos) << log;
   }
 }
 

@@ -25,6 +25,8 @@ const Row kEndings[] = {
     {What::kNoBoard, Step::kNone, nullptr, Words::kText, kNoBoard, kNoBoardNextStep, Fill::kNone,
      true, kDownloadAgain},
     {What::kDownloadTimedOut, Step::kNone, nullptr, Words::kText, kTimedOutMessage},
+    {What::kPortGone, Step::kNone, kPortGoneStatus, Words::kText, kPortGoneMessage, nullptr,
+     Fill::kPort},
 };
 
 }  // namespace

@@ -28,6 +28,10 @@ inline constexpr char kWritten[] = "写入成功";
 inline constexpr char kRunning[] = "下载成功程序已运行";
 inline constexpr char kTimedOutStatus[] = "下载超时，请重新下载";
 inline constexpr char kTimedOutMessage[] = "下载超时，请重新下载！";
+// The port failed during the download (a USB adapter pulled out): the status line, and the
+// message, %d the port number.
+inline constexpr char kPortGoneStatus[] = "串口断开了，请重新下载";
+inline constexpr char kPortGoneMessage[] = "串口 COM%d 断开了（USB 线被拔出？），请插好后重新下载";
 
 // --help (what the program does, how the host starts it, the unattended message boxes).
 inline constexpr char kUsage[] =

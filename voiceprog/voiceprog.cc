@@ -159,7 +159,7 @@ class VoiceProgDlg : public CProgressDlg {
   ending::Ending prepared_;                   // kOk when the program may be built
   std::string tool_folder_;
   VoicePaths paths_;
-  CComPort port_check_;
+  CComPort port_check_{CComPort::OpenRule::kDeviceOnly};
 };
 
 }  // namespace

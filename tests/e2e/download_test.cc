@@ -5,7 +5,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,7 +65,9 @@ TEST_P(DownloadRun, EveryEnding) {
        true,
        false,
        "download: the watchdog fired while erasing, after 0 blocks"},
-      {{"--silent-at", "block:3"},
+      // The board outlives the 30 s of the blocks' watchdog: a board that goes away closes the
+      // line, which ends the run at once (AnAdapterPulledOutEndsTheRunAtOnce).
+      {{"--silent-at", "block:3", "--timeout-s", "40"},
        u8"下载超时，请重新下载！",
        false,
        true,
@@ -75,7 +79,7 @@ TEST_P(DownloadRun, EveryEnding) {
        true,
        true,
        "download: the watchdog fired while switching the rate"},
-      {{"--silent-at", "options"},
+      {{"--silent-at", "options", "--timeout-s", "40"},
        u8"下载超时，请重新下载！",
        false,
        true,
@@ -114,6 +118,56 @@ TEST_P(DownloadRun, EveryEnding) {
     EXPECT_NE(block.find(c.logged), std::string::npos) << block;
     EXPECT_NE(block.find("exit status 0\n"), std::string::npos) << block;
   }
+}
+
+// When the simulator hung up its line: the stamp of its log's "hung up" line, in seconds from
+// its start; -1 when there is none.
+double HungUpAt(const fs::path& board_log) {
+  std::istringstream lines(e2e::ReadBytes(board_log));
+  double at = -1;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    double stamp = 0;
+    std::string rest;
+    if (fields >> stamp && std::getline(fields, rest) && rest == " hung up") at = stamp;
+  }
+  return at;
+}
+
+// The adapter pulled out in the middle of the blocks (the simulator hangs up its line): the
+// tool ends within 2 s of it with the message that names the port, no other; the image is
+// kept for the next try, and the run log says which call failed and how. On Linux the read
+// finds the line hung up; under Wine the read only times out, and the status request that
+// follows fails.
+TEST_P(DownloadRun, AnAdapterPulledOutEndsTheRunAtOnce) {
+  using std::chrono::steady_clock;
+  const steady_clock::time_point before_board = steady_clock::now();
+  SimulatedBoard sim(tools_, {"--timeout-s", "20", "--hang-up-at", "block:5"});
+  ASSERT_TRUE(sim.ready()) << sim.Output();
+  const Outcome run = tools_.Run("convert=ok:3000");
+  const steady_clock::time_point ended = steady_clock::now();
+  EXPECT_EQ(sim.Wait(std::chrono::seconds(5)), 4) << sim.Output();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(run.timed_out);
+  // The board started after before_board, so this is at least the time the tool took.
+  const double hung_up = HungUpAt(tools_.folder().scratch() / "board.log");
+  ASSERT_GE(hung_up, 0) << e2e::ReadBytes(tools_.folder().scratch() / "board.log");
+  const double took = std::chrono::duration<double>(ended - before_board).count() - hung_up;
+  EXPECT_LT(took, 2.0) << "the tool ended " << took << " s after the line hung up";
+  EXPECT_EQ(tools_.Boxes(), Box(u8"串口 COM3 断开了（USB 线被拔出？），请插好后重新下载"));
+  EXPECT_TRUE(fs::exists(tools_.path() / "lumo/main.bin"));
+  const std::string log = tools_.folder().Read("logs/stcprog.log");
+  EXPECT_NE(log.find("download: COM3 failed while writing blocks, after 6 blocks"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("ending: COM3 failed during the download (unplugged?); " +
+                     std::string(GetParam() == Platform::kLinux
+                                     ? "read: the line hung up"
+                                     : "ClearCommError() failed: error 21 after a read that "
+                                       "timed out")),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(u8"status: 串口断开了，请重新下载"), std::string::npos) << log;
 }
 
 // A board that answers zero bytes, late, with stray bytes before its status or in pieces:

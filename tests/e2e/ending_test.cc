@@ -175,6 +175,11 @@ Made Make(const Case& c, Platform platform, const std::string& name = "tools",
       board = std::make_unique<e2e::SimulatedBoard>(
           tools, std::vector<std::string>{"--silent-at", "erase"});
       break;
+    case Cause::kAdapterPulledOut:
+      plan = "convert=ok:1000";
+      board = std::make_unique<e2e::SimulatedBoard>(
+          tools, std::vector<std::string>{"--hang-up-at", "block:3"});
+      break;
     case Cause::kBuildFolderMissing:
       fs::remove_all(tools.path() / kBuildFolder);
       break;

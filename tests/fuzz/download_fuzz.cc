@@ -1,17 +1,20 @@
 // The STC8 download engine against a line whose every read the fuzz input scripts, and a
 // window with a clock of its own (as in stcprog/download_test.cc).
 //
-// Input: a flags byte (1 in 32 values: the port cannot be opened), the port, the image
-// file's size (0 to 1024) and how the length handed to the engine follows from it, how long
-// the pupil leaves a message box open, a seed for the image bytes; the rest scripts the
-// reads. Each read takes one script byte, whose low two bits say what arrives:
+// Input: a flags byte (low five bits all set: the port cannot be opened; bit 5: the script may
+// pull the adapter out, see 0xFC below; bit 6: it fails from the call after that read), the
+// port, the image file's size (0 to 1024) and how the length handed to the engine follows
+// from it, how long the pupil leaves a message box open, a seed for the image bytes; the rest
+// scripts the reads. Each read takes one script byte, whose low two bits say what arrives:
 //   0  nothing: the read lasts the port's whole time-out, 50 ms a byte plus the constant;
 //   1  all the bytes asked for, taken from the input (fewer when it ends);
 //   2  a number of them given by the next byte, from the input;
 //   3  what a well-behaved chip answers to the last request, as far as it goes.
 // A read that gets fewer bytes than asked for lasts 50 ms after the last one, plus up to
 // (byte >> 2) * 10 ms more, never past the time-out. Past the input's end the chip is
-// silent. Bytes take the line's time at its baud rate, 11 bits each.
+// silent. Bytes take the line's time at its baud rate, 11 bits each. With flags bit 5, a
+// script byte of 0xFC pulls the adapter out: that read fails (with bit 6, it is silent and
+// the next read or write fails), and every read and write after it fails too.
 //
 // Properties:
 // - the engine returns within kTimeBound of simulated time and a bound of calls (a run
@@ -26,7 +29,9 @@
 //   byte) and below 64 KiB, and carries the image file's bytes there (0xFF past its end);
 // - nothing touches a closed line; nothing is written or read after the first quit;
 // - each ending is exactly one of: the port not found, no board after 80 tries, the watchdog
-//   time-out and success, with its message, texts, image file and line state; success sends
+//   time-out, the port failed (only once the adapter is pulled out: at once, nothing read,
+//   written or waited for after the failing call) and success, with its message, texts,
+//   image file and line state; success sends
 //   every block up to the length; the last call of every run is the quit, and the quit comes
 //   once (on the time-out ending the watchdog quits and the end of the run quits again: see
 //   kStrictQuit).
@@ -90,6 +95,7 @@ struct Event {
   Bytes bytes;       // written or arrived
   std::string text;  // status or message
   bool in_watchdog = false;
+  bool failed = false;  // a read or write that failed
 };
 
 struct Clock {
@@ -114,9 +120,16 @@ struct Log {
 
 class ScriptedLine : public SerialLine {
  public:
-  ScriptedLine(Clock* clock, FuzzInput* script, Log* log, bool open_fails)
-      : clock_(clock), script_(script), log_(log), open_fails_(open_fails) {}
+  ScriptedLine(Clock* clock, FuzzInput* script, Log* log, bool open_fails, bool may_unplug,
+               bool fail_after)
+      : clock_(clock),
+        script_(script),
+        log_(log),
+        open_fails_(open_fails),
+        may_unplug_(may_unplug),
+        fail_after_(fail_after) {}
   bool open = false;
+  bool unplugged = false;  // the script pulled the adapter out
 
   bool Open(int, int baud, char parity, int data_bits, int stop_bits) override {
     Event& e = log_->Add(Kind::kOpen, clock_->now);
@@ -141,10 +154,15 @@ class ScriptedLine : public SerialLine {
     FUZZ_CHECK(open, "a read on a closed line");
     FUZZ_CHECK(count > 0 && count <= 128, "a read of %zu bytes", count);
     const Micros limit = (50 * static_cast<Micros>(count) + constant_ms_) * kMs;
+    if (failing_) return Failed(Kind::kRead, count);
     Bytes got;
     Micros extra = 0;
     if (!script_->empty()) {
       const uint8_t op = script_->Byte();
+      if (may_unplug_ && op == 0xFC) {
+        unplugged = failing_ = true;
+        if (!fail_after_) return Failed(Kind::kRead, count);
+      }
       extra = (op >> 2) * 10 * kMs;
       std::string bytes;
       switch (op & 3) {
@@ -174,13 +192,15 @@ class ScriptedLine : public SerialLine {
     e.bytes = got;
     return true;
   }
-  void Write(const unsigned char* buffer, size_t count) override {
+  bool Write(const unsigned char* buffer, size_t count) override {
     FUZZ_CHECK(open, "a write on a closed line");
+    if (failing_) return Failed(Kind::kWrite, count);
     Event& e = log_->Add(Kind::kWrite, clock_->now);
     e.bytes.assign(buffer, buffer + count);
     clock_->now += static_cast<Micros>(count) * ByteTime();
     pending_.clear();  // what arrived before the write is dropped
     Answer(e.bytes);
+    return true;
   }
   void Purge() override {
     log_->Add(Kind::kPurge, clock_->now);
@@ -195,6 +215,14 @@ class ScriptedLine : public SerialLine {
 
  private:
   Micros ByteTime() const { return 11 * 1000000LL / baud_; }
+
+  // A call on the pulled-out adapter: it fails at once.
+  bool Failed(Kind kind, size_t count) {
+    Event& e = log_->Add(kind, clock_->now);
+    e.value = static_cast<long>(count);
+    e.failed = true;
+    return false;
+  }
 
   // The chip's answers: a well-behaved chip's, whatever the script lets arrive of them.
   void Answer(const Bytes& request) {
@@ -213,6 +241,9 @@ class ScriptedLine : public SerialLine {
   FuzzInput* script_;
   Log* log_;
   bool open_fails_;
+  bool may_unplug_;
+  bool fail_after_;
+  bool failing_ = false;
   int baud_ = 2400;
   unsigned constant_ms_ = 50;
   std::deque<unsigned char> pending_;
@@ -354,6 +385,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);
   const uint8_t flags = in.Byte();
   const bool open_fails = (flags & 0x1F) == 0x1F;
+  const bool may_unplug = (flags & 0x20) != 0;
+  const bool fail_after = (flags & 0x40) != 0;
   const int port = in.Byte();
   const size_t file_size = in.Word() % 1025;
   long length;
@@ -385,7 +418,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A call that neither takes a script byte nor lets 50 ms pass comes at most a few dozen
   // times between two that do.
   log.limit = 40 * (in.left() + (kTimeBound + 2 * message_open) / (50 * kMs) + 100);
-  ScriptedLine line(&clock, &in, &log, open_fails);
+  ScriptedLine line(&clock, &in, &log, open_fails, may_unplug, fail_after);
   ClockWindow window(&clock, &log, message_open);
   StcDownload engine(&line, &window);
   window.engine = &engine;
@@ -414,7 +447,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<long> progress;
   Micros fired_at = -1, due = -1;
   int set_rts = 0;
+  const Event* failure = nullptr;  // the first read or write that failed
   for (const Event& e : events) {
+    if (failure) {
+      FUZZ_CHECK(e.kind == Kind::kWatchdogStop || e.kind == Kind::kClose ||
+                     e.kind == Kind::kStatus || e.kind == Kind::kMessage || e.kind == Kind::kQuit,
+                 "call %d after the line failed", static_cast<int>(e.kind));
+    }
+    if (e.failed) {
+      failure = &e;
+      FUZZ_CHECK(line.unplugged, "a call failed before the adapter was pulled out");
+    }
     if (quit_seen)
       FUZZ_CHECK(e.kind != Kind::kRead && e.kind != Kind::kWrite && e.kind != Kind::kOpen &&
                      e.kind != Kind::kBaud,
@@ -429,6 +472,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         baud = static_cast<int>(e.value);
         break;
       case Kind::kRead:
+        if (e.failed) break;
         reads.push_back(&e);
         if (phase == Phase::kSyncing && reads.size() == 1 && e.value == 1 && !e.bytes.empty() &&
             e.bytes[0] == 0x46)
@@ -472,6 +516,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
       case Kind::kWrite: {
+        if (e.failed) break;
         if (e.bytes.size() == 1) {
           FUZZ_CHECK(e.bytes[0] == 0x7F, "a single byte %02X written", e.bytes[0]);
           FUZZ_CHECK(phase == Phase::kSyncing && baud == 2400, "a sync byte after the sync");
@@ -573,6 +618,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool no_port = events.front().kind == Kind::kOpen && open_fails;
   if (kVerbose) {
     const char* ending = no_port                                      ? "port not found"
+                         : engine.port_failed()                       ? "port failed"
                          : engine.state() == DownloadState::kDone     ? "success"
                          : engine.state() == DownloadState::kTimedOut ? "time-out"
                                                                       : "no board";
@@ -588,6 +634,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "the missing port's ending made %zu calls", events.size());
     FUZZ_CHECK(image_open && image_exists, "the image was closed or removed for a missing port");
     FUZZ_CHECK(quits == 1, "%d quits", quits);
+    return 0;
+  }
+  FUZZ_CHECK(engine.port_failed() == (failure != nullptr), "the port failed: %d, a call failed: %d",
+             engine.port_failed(), failure != nullptr);
+  if (failure) {
+    char text[160];
+    std::snprintf(text, sizeof text, kPortGoneMessage, port);
+    FUZZ_CHECK(messages.size() == 1 && messages[0] == text, "the failed port's messages");
+    FUZZ_CHECK(last_status == kPortGoneStatus, "the failed port with another last status");
+    FUZZ_CHECK(fired == 0, "the watchdog fired on the failed port's ending");
+    FUZZ_CHECK(closed && !line.open && !image_open && image_exists,
+               "the failed port: the line or the image");
+    FUZZ_CHECK(quits == 1, "%d quits on the failed port's ending", quits);
     return 0;
   }
   switch (engine.state()) {
@@ -621,8 +680,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  "no board after %d sync bytes", syncs);
       // The message, what to do next, and the help that says the PC lists no port.
       FUZZ_CHECK(messages.size() == 1 &&
-                     messages[0] == WithPortHelp(std::string(kNoBoard) + "\n" + kNoBoardNextStep,
-                                                 port, {}),
+                     messages[0] ==
+                         WithPortHelp(std::string(kNoBoard) + "\n" + kNoBoardNextStep, port, {}),
                  "the no-board messages");
       FUZZ_CHECK(last_status == kDownloadAgain, "no board with another last status");
       FUZZ_CHECK(!closed && line.open, "no board: the line was closed");

@@ -56,13 +56,16 @@ class ModelLine : public SerialLine {
     if (last_command_ == 0x04 && got > 0 && options_reply_ms < 0) options_reply_ms = clock_->now_ms;
     return true;
   }
-  void Write(const unsigned char* buffer, size_t count) override {
+  bool Write(const unsigned char* buffer, size_t count) override {
     pending_.clear();
     clock_->now_ms += count * ByteMs(baud_);  // the write returns once the bytes are out
     const Bytes request(buffer, buffer + count);
-    if (count == 1) return Answer(stc_chip::Announcement(), 0);
+    if (count == 1) {
+      Answer(stc_chip::Announcement(), 0);
+      return true;
+    }
     const int command = stc_chip::CommandOf(request);
-    if (command < 0) return;
+    if (command < 0) return true;
     last_command_ = command;
     if ((command == 0x22) && first_block_ms < 0)
       first_block_ms = clock_->now_ms - count * ByteMs(baud_);
@@ -70,6 +73,7 @@ class ModelLine : public SerialLine {
                          : command == 0x22 || command == 0x02 ? kBoardBlockWriteMs
                                                               : 0.5;
     Answer(stc_chip::Reply(static_cast<unsigned char>(command)), board);
+    return true;
   }
   void Purge() override { pending_.clear(); }
   void SetRts(bool) override {}

@@ -144,6 +144,11 @@ std::vector<Case> Make() {
       C("stcprog", Cause::kBoardSilentAfterErase, What::kDownloadTimedOut)
           .Shows(u8"下载超时，请重新下载！")
           .Logs("the download timed out"),
+      C("stcprog", Cause::kAdapterPulledOut, What::kPortGone)
+          .Port(3)
+          .Status(u8"串口断开了，请重新下载")
+          .Shows(u8"串口 COM3 断开了（USB 线被拔出？），请插好后重新下载")
+          .Logs("COM3 failed during the download (unplugged?)"),
 
       // ---- voiceprog
       C("voiceprog", Cause::kCompileError, What::kFailed)

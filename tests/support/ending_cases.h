@@ -33,6 +33,7 @@ enum class Cause {
   kPortNotAllowed,          // this user may not open COM3's device
   kNoBoard,                 // nothing answers on COM3
   kBoardSilentAfterErase,   // the board answers until the erase, then falls silent
+  kAdapterPulledOut,        // the board's line hangs up in the middle of the blocks
   kBuildFolderMissing,      // the module's SDK has no build folder
   kNoFirmware,              // the module's batch file makes no download file
   kDownloadProgramMissing,  // the tool folder has no download program

@@ -18,7 +18,7 @@ class NoPorts : public SerialLine {
   bool SetReadTimeout(unsigned) override { return true; }
   void Reconfigure(int, char, int, int) override {}
   bool Read(unsigned char*, size_t) override { return true; }
-  void Write(const unsigned char*, size_t) override {}
+  bool Write(const unsigned char*, size_t) override { return true; }
   void Purge() override {}
   void SetRts(bool) override {}
   void SetDtr(bool) override {}
