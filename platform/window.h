@@ -65,8 +65,13 @@ class CProgressDlg {
   bool CloseRequested();
 
   // Waits the time while the window handles its messages (timers fire inside, nested in the
-  // caller), then returns.
-  void PumpWait(unsigned ms);
+  // caller), then returns CloseRequested() as the wait left it, without another look at the
+  // messages. A wait below kExactWaitBelowMs ends on the clock (Windows: the performance
+  // counter): it sleeps only while more than its last millisecond is left, and spins that
+  // millisecond, handling the messages, without a sleep; a sleep ends on the system's tick, on
+  // Windows a millisecond late at best. A longer wait sleeps to its end.
+  bool PumpWait(unsigned ms);
+  static constexpr unsigned kExactWaitBelowMs = 5;
 
   // Timers and waits to the millisecond while on (Windows otherwise runs them on its 15.625 ms
   // tick; Linux adds its timer slack to each); every on is followed by an off.

@@ -187,13 +187,18 @@ bool CProgressDlg::PumpOne() {
   return true;
 }
 
-void CProgressDlg::PumpWait(unsigned ms) {
+// As on Windows, a short wait spins its last millisecond: neither the timer slack nor a late
+// wake-up then lengthens the download's millisecond waits.
+bool CProgressDlg::PumpWait(unsigned ms) {
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+  const bool exact = ms < kExactWaitBelowMs;
+  const Clock::time_point spin_from = exact ? end - std::chrono::milliseconds(1) : end;
   while (PumpOne()) {  // what is pending is handled even by the shortest wait
   }
   for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
-    if (!PumpOne())
-      std::this_thread::sleep_for(
-          std::min<Clock::duration>(std::chrono::milliseconds(1), end - now));
+    if (PumpOne() || now >= spin_from) continue;  // the last millisecond: spun
+    std::this_thread::sleep_for(
+        std::min<Clock::duration>(std::chrono::milliseconds(1), spin_from - now));
   }
+  return process::g_interrupted != 0;
 }

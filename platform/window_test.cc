@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -117,3 +118,52 @@ TEST(ProgressDlg, HooksTimersNestingAndQuit) {
 }
 
 }  // namespace
+
+// Short waits end on time: a wait below a few milliseconds lasts at least as long as asked and,
+// at the median, not a quarter of a millisecond longer (a message wait ends on the system's tick,
+// under Wine about a millisecond late); a timer that comes due fires inside such waits.
+class ShortWaits : public CProgressDlg {
+ public:
+  ShortWaits() : CProgressDlg(kSpec) {}
+  std::vector<double> ms[4];  // the waits of 1 to 3 ms, as they lasted
+  int timers = 0;
+
+ protected:
+  void OnInitDialog() override { StartTimer(1, 10); }
+  void OnTimer(int id) override {
+    if (id == 2) {
+      ++timers;
+      StopTimer(2);
+      return;
+    }
+    StopTimer(1);
+    SetFineTimers(true);
+    for (int round = 0; round < 60; ++round)
+      for (unsigned asked = 1; asked <= 3; ++asked) {
+        const auto start = std::chrono::steady_clock::now();
+        PumpWait(asked);
+        ms[asked].push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+      }
+    // A timer (10 ms, the shortest that Windows runs) that comes due during short waits.
+    StartTimer(2, 10);
+    for (int i = 0; i < 20; ++i) PumpWait(3);
+    SetFineTimers(false);
+    Quit();
+  }
+};
+
+TEST(ProgressDlg, ShortWaitsEndOnTime) {
+  ShortWaits window;
+  window.DoModal();
+  for (unsigned asked = 1; asked <= 3; ++asked) {
+    std::vector<double> lasted = window.ms[asked];
+    ASSERT_FALSE(lasted.empty());
+    std::sort(lasted.begin(), lasted.end());
+    SCOPED_TRACE(std::to_string(asked) + " ms, longest " + std::to_string(lasted.back()));
+    EXPECT_GE(lasted.front(), asked - 0.01);
+    EXPECT_LT(lasted[lasted.size() / 2], asked + 0.25);
+  }
+  EXPECT_EQ(window.timers, 1);
+}

@@ -229,25 +229,38 @@ bool CProgressDlg::PumpOne() {
   return true;
 }
 
-void CProgressDlg::PumpWait(unsigned ms) {
-  // Sleeps in the message wait rather than polling: the window's messages, timers among them,
-  // are handled as they come, and the processor stays free meanwhile.
+bool CProgressDlg::PumpWait(unsigned ms) {
   // The deadline on the performance counter: the tick count moves only on the system's tick.
-  LARGE_INTEGER frequency, start;
+  LARGE_INTEGER frequency, now;
   QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&start);
-  const LONGLONG deadline = start.QuadPart + frequency.QuadPart * ms / 1000;
+  QueryPerformanceCounter(&now);
+  const LONGLONG per_ms = frequency.QuadPart / 1000 > 0 ? frequency.QuadPart / 1000 : 1;
+  const LONGLONG deadline = now.QuadPart + frequency.QuadPart * ms / 1000;
+  const bool exact = ms < kExactWaitBelowMs;
   while (PumpOne()) {  // what is pending is handled even by the shortest wait
   }
   for (;;) {
-    LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    if (now.QuadPart >= deadline) break;
-    const DWORD left = static_cast<DWORD>(
-        ((deadline - now.QuadPart) * 1000 + frequency.QuadPart - 1) / frequency.QuadPart);
-    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT) == WAIT_TIMEOUT) break;
-    if (!PumpOne()) Sleep(1);  // only the quit request is pending: it stays for the loop
+    const LONGLONG left = deadline - now.QuadPart;
+    if (left <= 0) break;
+    // Whole milliseconds that end before the last one (exact), or the time left rounded up.
+    const LONGLONG sleep = exact ? left / per_ms - 1 : (left + per_ms - 1) / per_ms;
+    if (sleep <= 0) {
+      // The last millisecond: spun, the window's messages handled as they come, but for its
+      // last tenth, where one look at them (tens of microseconds under Wine) would overrun.
+      if (left > per_ms / 10) PumpOne();
+      continue;
+    }
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(sleep), QS_ALLINPUT) ==
+        WAIT_TIMEOUT) {
+      if (exact) continue;
+      break;
+    }
+    // Only the quit request pending: it stays for the loop, and the sleep goes on without
+    // waking at once again.
+    if (!PumpOne() && !exact) Sleep(1);
     while (PumpOne()) {
     }
   }
+  return window_->close_requested;
 }

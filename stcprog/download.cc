@@ -338,9 +338,10 @@ bool StcDownload::Read(size_t count, bool clear) {
   return !Ending();
 }
 
+// The wait handled the window's messages up to its end: it tells of a close itself, and the
+// next block goes out without another look at the messages.
 bool StcDownload::Wait(unsigned ms) {
-  window_->PumpWait(ms);
-  LookForClose();
+  if (window_->PumpWait(ms)) closed_ = true;
   return !Ending();
 }
 

@@ -27,8 +27,9 @@ class DownloadWindow {
   virtual void ShowText(const ending::Text& text) { ShowMessage(text.Joined()); }
   virtual void StartWatchdog(unsigned ms) = 0;  // window timer 2, (re)started
   virtual void StopWatchdog() = 0;
-  // Waits the time while the window handles its messages; the watchdog fires inside.
-  virtual void PumpWait(unsigned ms) = 0;
+  // Waits the time while the window handles its messages; the watchdog fires inside. True
+  // when the pupil has closed the window (as CloseRequested, without another look).
+  virtual bool PumpWait(unsigned ms) = 0;
   // Handles the window's pending messages once, between two reads of a reply loop.
   virtual void HandlePending() = 0;
   virtual void Quit() = 0;

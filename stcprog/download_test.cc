@@ -177,7 +177,10 @@ class ClockWindow : public DownloadWindow {
     period_ = ms;
   }
   void StopWatchdog() override { due_ = -1; }
-  void PumpWait(unsigned ms) override { Advance(ms); }
+  bool PumpWait(unsigned ms) override {
+    Advance(ms);
+    return CloseRequested();
+  }
   void HandlePending() override { Advance(0); }
   void Quit() override { ++quits; }
   std::vector<bool> fine_timers;  // each request and release, in order
@@ -482,9 +485,11 @@ TEST(Download, TheFineTimerIsReleasedOnEveryEnding) {
 }
 
 // A 512-block image on a real Windows PC, modelled: the millisecond wait after each block
-// ends on the system's 15.625 ms tick unless the download raises the timer resolution, which
-// locks every block to whole ticks. Wine's timers are exact, so only the model shows it.
-TEST(DownloadModel, TheFinerTimerKeepsBlocksOffTheTick) {
+// spins on the performance counter, so the block phase is that of exact waits whether the
+// system runs its default 15.625 ms tick or the finer timer the download asks for (a wait that
+// slept to the tick locked every block to whole ticks: 16 s instead of 10 s with a CH340-type
+// adapter). Wine's timers are exact, so only the model shows it.
+TEST(DownloadModel, TheBlocksDoNotWaitForTheTick) {
   for (const download_model::Adapter& adapter : {download_model::kCh340, download_model::kFtdi}) {
     SCOPED_TRACE(adapter.name);
     const auto exact = download_model::Run(65535, adapter, 0, true);
@@ -492,15 +497,12 @@ TEST(DownloadModel, TheFinerTimerKeepsBlocksOffTheTick) {
     const auto ticked = download_model::Run(65535, adapter, download_model::kDefaultTickMs, false);
     ASSERT_TRUE(exact.succeeded && raised.succeeded && ticked.succeeded);
     EXPECT_NEAR(exact.line_floor_s, 7.3, 0.1);
-    EXPECT_LE(raised.block_phase_s, exact.block_phase_s * 1.05);
-    EXPECT_GE(ticked.block_phase_s, raised.block_phase_s * 1.1);
+    EXPECT_LE(raised.block_phase_s, exact.block_phase_s * 1.01);
+    EXPECT_LE(ticked.block_phase_s, exact.block_phase_s * 1.01);
   }
   const auto ch340 =
-      download_model::Run(65535, download_model::kCh340, download_model::kDefaultTickMs, true);
-  const auto ch340_ticked =
       download_model::Run(65535, download_model::kCh340, download_model::kDefaultTickMs, false);
-  EXPECT_NEAR(ch340.block_phase_s, 10.0, 1.0);
-  EXPECT_NEAR(ch340_ticked.block_phase_s, 16.0, 1.0);
+  EXPECT_NEAR(ch340.block_phase_s, 10.1, 0.5);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ class WindowLink : public DownloadWindow {
   void ShowText(const ending::Text& text) override { window_->ShowText(text); }
   void StartWatchdog(unsigned ms) override { window_->StartTimer(kWatchdogTimer, ms); }
   void StopWatchdog() override { window_->StopTimer(kWatchdogTimer); }
-  void PumpWait(unsigned ms) override { window_->PumpWait(ms); }
+  bool PumpWait(unsigned ms) override { return window_->PumpWait(ms); }
   void HandlePending() override {
     while (window_->PumpOne()) {
     }

@@ -244,9 +244,10 @@ class ClockWindow : public DownloadWindow {
     log_->Add(Kind::kWatchdogStop, clock_->now);
     due_ = -1;
   }
-  void PumpWait(unsigned ms) override {
+  bool PumpWait(unsigned ms) override {
     log_->Add(Kind::kWait, clock_->now).value = ms;
     Advance(ms * kMs);
+    return false;
   }
   void HandlePending() override {
     log_->Add(Kind::kPending, clock_->now);
@@ -621,8 +622,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  "no board after %d sync bytes", syncs);
       // The message, what to do next, and the help that says the PC lists no port.
       FUZZ_CHECK(messages.size() == 1 &&
-                     messages[0] == WithPortHelp(std::string(kNoBoard) + "\n" + kNoBoardNextStep,
-                                                 port, {}),
+                     messages[0] ==
+                         WithPortHelp(std::string(kNoBoard) + "\n" + kNoBoardNextStep, port, {}),
                  "the no-board messages");
       FUZZ_CHECK(last_status == kDownloadAgain, "no board with another last status");
       FUZZ_CHECK(!closed && line.open, "no board: the line was closed");
