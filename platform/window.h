@@ -77,6 +77,12 @@ class CProgressDlg {
   // tick; Linux adds its timer slack to each); every on is followed by an off.
   void SetFineTimers(bool on);
 
+  // How long modal loops entered while a handler of the tool's ran have held it up so far, in
+  // milliseconds, counting one that runs now: the system menu held open, the caption dragged
+  // (a move or size loop), the About box. The handler waits in such a loop until the pupil lets
+  // go, so a limit of what it does must not count that time. Linux: no such loops, 0.
+  unsigned long long ModalMs() const;
+
   // Handles at most one pending message (a due timer, a repaint): handlers may run nested
   // inside the caller. True when something was handled.
   bool PumpOne();

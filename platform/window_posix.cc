@@ -173,6 +173,9 @@ void CProgressDlg::Quit() { window_->quit = true; }
 
 bool CProgressDlg::CloseRequested() { return process::g_interrupted != 0; }
 
+// The terminal has no modal loop that holds a handler up.
+unsigned long long CProgressDlg::ModalMs() const { return 0; }
+
 // Linux timers are exact but for the timer slack (50 us by default) that each sleep and poll
 // may add; the download's thousand short waits and reads add it up.
 void CProgressDlg::SetFineTimers(bool on) { prctl(PR_SET_TIMERSLACK, on ? 1UL : 0UL, 0, 0, 0); }

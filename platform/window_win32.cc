@@ -5,6 +5,8 @@
 
 #include <mmsystem.h>
 
+#include <vector>
+
 #include "platform/host.h"
 #include "platform/internal.h"
 #include "platform/run_log.h"
@@ -38,6 +40,23 @@ struct CProgressDlg::Window {
   HICON icon = nullptr;
   int running = 0;  // handlers of ours running (a timer fires nested inside a wait)
   bool close_requested = false;
+  // The modal loops open now, innermost last, each with whether it holds a handler of ours up
+  // (it was entered while one ran); the time they held one up.
+  std::vector<bool> loops;
+  int holding = 0;
+  unsigned long long held_since = 0;
+  unsigned long long held_ms = 0;
+
+  void EnterLoop() {
+    loops.push_back(running > 0);
+    if (loops.back() && holding++ == 0) held_since = GetTickCount64();
+  }
+  void ExitLoop() {
+    if (loops.empty()) return;
+    const bool held = loops.back();
+    loops.pop_back();
+    if (held && --holding == 0) held_ms += GetTickCount64() - held_since;
+  }
 
   static INT_PTR CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_INITDIALOG) {
@@ -60,10 +79,22 @@ struct CProgressDlg::Window {
         return TRUE;
       case WM_SYSCOMMAND:
         if (w->owner->spec_.about_box && (wparam & 0xFFF0) == kAboutCommand) {
+          w->EnterLoop();
           DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kAboutTemplate), hwnd,
                           AboutProc, 0);
+          w->ExitLoop();
           return TRUE;
         }
+        return FALSE;
+      // The system's own modal loops: a menu (the system menu), a move or a size (the caption
+      // dragged). The default handling goes on.
+      case WM_ENTERMENULOOP:
+      case WM_ENTERSIZEMOVE:
+        w->EnterLoop();
+        return FALSE;
+      case WM_EXITMENULOOP:
+      case WM_EXITSIZEMOVE:
+        w->ExitLoop();
         return FALSE;
       case WM_PAINT:
         if (!IsIconic(hwnd)) return FALSE;
@@ -206,6 +237,11 @@ void CProgressDlg::SetFineTimers(bool on) {
   } else {
     timeEndPeriod(1);
   }
+}
+
+unsigned long long CProgressDlg::ModalMs() const {
+  const Window& w = *window_;
+  return w.held_ms + (w.holding > 0 ? GetTickCount64() - w.held_since : 0);
 }
 
 bool CProgressDlg::CloseRequested() {

@@ -27,6 +27,9 @@ class DownloadWindow {
   virtual void ShowText(const ending::Text& text) { ShowMessage(text.Joined()); }
   virtual void StartWatchdog(unsigned ms) = 0;  // window timer 2, (re)started
   virtual void StopWatchdog() = 0;
+  // How long the window's modal loops (the system menu held open, the caption dragged, the
+  // About box) have held the download up so far, in milliseconds; a window without them: 0.
+  virtual unsigned long long ModalMs() { return 0; }
   // Waits the time while the window handles its messages; the watchdog fires inside. True
   // when the pupil has closed the window (as CloseRequested, without another look).
   virtual bool PumpWait(unsigned ms) = 0;
@@ -67,7 +70,9 @@ class StcDownload {
   // and after 80 silent tries the file is deleted.
   void Run(int port, ImageFile image);
 
-  // The watchdog (timer 2) fired: the download ends as timed out.
+  // The watchdog (timer 2) fired: the download ends as timed out, unless modal loops of the
+  // window held it up meanwhile: their time does not count, and the watchdog waits that much
+  // more.
   void OnWatchdog();
 
   DownloadState state() const { return state_; }
@@ -82,6 +87,8 @@ class StcDownload {
   void BlockPhasePass();
   void EndSequence();
 
+  // The watchdog (re)started for a phase of that limit.
+  void StartWatchdog(unsigned ms);
   void SendFrame(const unsigned char* payload, size_t n);
   void SendByte(unsigned char byte);
   void SendBlock(unsigned char command);
@@ -109,8 +116,10 @@ class StcDownload {
   long length_ = 0;
   ImageFile image_;
   bool closed_ = false;
-  const char* phase_ = nullptr;         // the phase last recorded
-  unsigned long long phase_start_ = 0;  // host::Milliseconds
+  const char* phase_ = nullptr;            // the phase last recorded
+  unsigned long long phase_start_ = 0;     // host::Milliseconds
+  unsigned long long watchdog_modal_ = 0;  // the window's ModalMs as the watchdog started
+  unsigned long long watchdog_added_ = 0;  // of the modal time since: added to its limit
   unsigned char buffer_[128] = {};
 };
 

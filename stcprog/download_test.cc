@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -181,7 +182,25 @@ class ClockWindow : public DownloadWindow {
     Advance(ms);
     return CloseRequested();
   }
-  void HandlePending() override { Advance(0); }
+  void HandlePending() override {
+    if (loop_in_state && loop_start < 0 && engine->state() == loop_in) {
+      loop_start = clock_->now;
+      Advance(loop_ms);  // the loop serves the timers meanwhile
+      return;
+    }
+    Advance(0);
+  }
+  // The pupil holds a modal loop of the window (the system menu) open this long, entered the
+  // first time the engine handles the pending messages in this state.
+  bool loop_in_state = false;
+  DownloadState loop_in = DownloadState::kSync;
+  long loop_ms = 0;
+  long loop_start = -1;
+  unsigned long long ModalMs() override {
+    if (loop_start < 0) return 0;
+    return static_cast<unsigned long long>(std::min(clock_->now, loop_start + loop_ms) -
+                                           loop_start);
+  }
   void Quit() override { ++quits; }
   std::vector<bool> fine_timers;  // each request and release, in order
   void FineTimers(bool on) override { fine_timers.push_back(on); }
@@ -411,6 +430,51 @@ TEST(Download, SilentChipEndsThroughTheWatchdog) {
     EXPECT_FALSE(run.engine.image_open());
     EXPECT_GE(run.window.quits, 1);
     for (long t : run.line.write_times) EXPECT_LE(t, run.window.watchdog_fired[0]);
+  }
+}
+
+// A modal loop that holds the download up (the system menu held open, the caption dragged, the
+// About box) does not count towards the watchdog's limit: a loop longer than the limit ends in
+// a finished download, and a silent chip times out once the limit has passed outside the loop.
+TEST(Download, TheWatchdogDoesNotCountModalLoops) {
+  const struct {
+    const char* label;
+    DownloadState state;  // where the loop is entered
+    long loop_ms;
+    int silent_command;  // -1: the chip answers
+    long limit;          // of the watchdog start that counts (its index)
+    size_t start_index;
+  } cases[] = {
+      {"erase wait", DownloadState::kEraseWait, 5000, -1, 3000, 1},
+      {"block phase", DownloadState::kBlockReply, 40000, -1, 30000, 2},
+      {"baud switch, silent", DownloadState::kBaudSwitch, 5000, 0x01, 3000, 0},
+      {"erase wait, silent", DownloadState::kEraseWait, 5000, 0x03, 3000, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Session run;
+    if (c.silent_command >= 0) run.line.silent[c.silent_command] = true;
+    run.window.loop_in_state = true;
+    run.window.loop_in = c.state;
+    run.window.loop_ms = c.loop_ms;
+    run.Start(65535);
+    ASSERT_GE(run.window.loop_start, 0) << "the engine never handled messages in that state";
+    ASSERT_GT(run.window.watchdog_starts.size(), c.start_index);
+    const long start = run.window.watchdog_starts[c.start_index].first;
+    // The watchdog came due inside the loop, which served it.
+    ASSERT_FALSE(run.window.watchdog_fired.empty());
+    EXPECT_GE(run.window.watchdog_fired[0], start + c.limit);
+    EXPECT_LT(run.window.watchdog_fired[0], run.window.loop_start + c.loop_ms);
+    if (c.silent_command < 0) {
+      EXPECT_EQ(run.engine.state(), DownloadState::kDone);
+      EXPECT_TRUE(run.window.messages.empty());
+      continue;
+    }
+    EXPECT_EQ(run.engine.state(), DownloadState::kTimedOut);
+    EXPECT_EQ(run.window.messages, (std::vector<std::string>{kTimedOutMessage}));
+    const long ended = run.window.watchdog_fired.back();
+    EXPECT_GE(ended, start + c.limit + c.loop_ms);
+    EXPECT_LE(ended, start + c.limit + c.loop_ms + 1000);
   }
 }
 

@@ -35,6 +35,7 @@ class WindowLink : public DownloadWindow {
   void ShowText(const ending::Text& text) override { window_->ShowText(text); }
   void StartWatchdog(unsigned ms) override { window_->StartTimer(kWatchdogTimer, ms); }
   void StopWatchdog() override { window_->StopTimer(kWatchdogTimer); }
+  unsigned long long ModalMs() override { return window_->ModalMs(); }
   bool PumpWait(unsigned ms) override { return window_->PumpWait(ms); }
   void HandlePending() override {
     while (window_->PumpOne()) {
