@@ -2,10 +2,12 @@
 // to the board simulator, which emulates the line time of 115200 baud, as the Linux program
 // and, when a Wine prefix is given (WINEPREFIX, with a running wineserver and a display), as
 // the Windows program under Wine. Prints the block phase (erase acknowledged to options
-// acknowledged) as a ratio of its line-time floor, and the whole run from the first sync byte
-// to the end of the tool. Then the modelled figures of a real Windows PC, whose timers run on
-// a 15.625 ms tick unless the download raises their resolution (Wine's timers are exact, and
-// no real Windows PC can be measured here).
+// acknowledged) as a ratio of its line-time floor, the whole run from the first sync byte to
+// the end of the tool, and the turnaround after each block as the simulator stamped it (from
+// the reply's last byte to the next block's first; 1 ms of it the wait the protocol asks).
+// Then the modelled figures of a real Windows PC, whose timers run on a 15.625 ms tick unless
+// the download raises their resolution (Wine's timers are exact, and no real Windows PC can be
+// measured here).
 //   download_bench DIST_FOLDER BUILD_PARENT   (BUILD_PARENT holds linux/ and windows/)
 #include <chrono>
 #include <cstdio>
