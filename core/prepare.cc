@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "core/program_text.h"
 #include "core/texts.h"
@@ -34,43 +35,38 @@ const size_t npos = std::string::npos;
 // Size 11 goes before the end anchor that follows the first #include, or right before that
 // #include when the anchor is missing. Whatever stands in front of the first #include (the
 // user's own lines, the STC8 prefix) is kept.
-size_t Size11Split(const TargetProfile& profile, const std::string& text) {
-  const size_t include = text.find("#include");
+size_t Size11Split(const TargetProfile& profile, ProgramText* program) {
+  const size_t include = program->Find("#include");
   const size_t tail = include == npos ? 0 : include;
-  const size_t anchor = text.find(profile.size11_end_anchor, tail);
+  const size_t anchor = program->text().find(profile.size11_end_anchor, tail);
   return anchor == npos ? tail : anchor;
 }
 
 // After the line of the board header's include. Without that header the arrays go right
 // after the line of the first #include (still ahead of any code that draws them), or at the
 // very start when the program includes nothing; a split inside the first line would break it.
-size_t HeaderSplit(const TargetProfile& profile, const std::string& text) {
-  const size_t header = text.find(profile.header);
+size_t HeaderSplit(const TargetProfile& profile, ProgramText* program) {
+  const std::string& text = program->text();
+  const size_t header = program->Find(profile.header);
   if (header != npos) return std::min(header + profile.header_split_offset, text.size());
-  const size_t include = text.find("#include");
+  const size_t include = program->Find("#include");
   if (include == npos) return 0;
   const size_t line_end = text.find('\n', include);
   return line_end == npos ? text.size() : line_end + 1;
 }
 
-size_t MainSplit(const std::string& text) {
-  const size_t main = text.find("int main");
+size_t MainSplit(ProgramText* program) {
+  const size_t main = program->Find("int main");
   return main == npos ? 0 : main;
 }
 
+// The searches from the text's start are the program's remembered ones (ProgramText::Find):
+// a large program's steps would otherwise each search it again from its start.
 size_t InsertionSplit(const TargetProfile& profile, const MarkerFamily& family,
-                      const std::string& text) {
-  if (family.size11_insertion) return Size11Split(profile, text);
-  if (profile.placement == ArrayPlacement::kAfterHeader) return HeaderSplit(profile, text);
-  return MainSplit(text);
-}
-
-// How many times pattern stands in text, without overlap, scanning left to right.
-size_t Occurrences(const std::string& text, const std::string& pattern) {
-  size_t count = 0;
-  for (size_t at = text.find(pattern); at != npos; at = text.find(pattern, at + pattern.size()))
-    ++count;
-  return count;
+                      ProgramText* program) {
+  if (family.size11_insertion) return Size11Split(profile, program);
+  if (profile.placement == ArrayPlacement::kAfterHeader) return HeaderSplit(profile, program);
+  return MainSplit(program);
 }
 
 // The array's name: the prefix and two upper-case hex digits a byte of the marker text. When
@@ -117,7 +113,7 @@ Rewrite RewriteFirstMarker(const TargetProfile& profile, const MarkerFamily& fam
                            ProgramText* program) {
   const std::string& text = program->text();
   const int spelling = static_cast<int>(profile.naming);
-  const size_t marker = text.find(family.marker[spelling]);
+  const size_t marker = program->Find(family.marker[spelling]);
   if (marker == npos || marker == 0) return Rewrite::kDone;
   const size_t open_quote = text.find('"', marker);
   const size_t close_quote = text.find_first_of("\"\r\n", open_quote + 1);
@@ -130,14 +126,15 @@ Rewrite RewriteFirstMarker(const TargetProfile& profile, const MarkerFamily& fam
   const std::string call = stem + '"' + body + '"';
   const std::string name = ArrayName(profile.glyphs, family.array_prefix, body);
   const std::string replacement = stem + std::to_string(n / 2) + "," + name;
-  const size_t calls = Occurrences(text, call);
+  const std::vector<size_t> places = program->Occurrences(call);
+  const size_t calls = places.size();
   const size_t array_size = GlyphArrayLength(profile.glyphs, glyphs, name.size(), n);
   // The bound without the line directive first, which the split below decides.
   const size_t replaced = text.size() - calls * call.size() + calls * replacement.size();
   if (replaced + array_size + 2 > kLargestPreparedProgram) return Rewrite::kTooLarge;
 
-  program->ReplaceAll(call, replacement);
-  const size_t split = InsertionSplit(profile, family, program->text());
+  program->ReplaceAt(places, call.size(), replacement);
+  const size_t split = InsertionSplit(profile, family, program);
   const int line = program->LineAt(split);
   if (program->text().size() + ProgramText::ArrayBlockSize(array_size, line) >
       kLargestPreparedProgram)

@@ -204,8 +204,12 @@ ending::Ending RunChild(const std::string& command_line, unsigned long limit_ms,
     // The child is looked at without being reaped, so that its process group stays reserved
     // until the stragglers in it are ended. The child usually closes its output as it ends;
     // a process it started may keep the output open past its end, and does not hold the step.
+    // The end of the output wakes the wait at once, and the pauses start short again from
+    // there: the child's end follows the end of its output within microseconds.
+    constexpr auto kFirstPause = std::chrono::microseconds(50);
     bool ended = false;
-    for (auto pause = std::chrono::microseconds(50);;) {
+    bool output_ended = false;
+    for (auto pause = kFirstPause;;) {
       siginfo_t info{};
       const int checked = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
       if ((checked == 0 && info.si_pid == pid) || (checked < 0 && errno != EINTR)) {
@@ -213,9 +217,13 @@ ending::Ending RunChild(const std::string& command_line, unsigned long limit_ms,
         break;
       }
       if (Clock::now() >= deadline || g_interrupted) break;
-      // Woken early by the end of the output; from then on the wait is a plain pause.
-      if (drain.WaitForEnd(std::min(deadline, Clock::now() + pause)))
-        std::this_thread::sleep_for(pause);
+      if (output_ended) {
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - Clock::now()));
+      } else if (drain.WaitForEnd(std::min(deadline, Clock::now() + pause))) {
+        output_ended = true;
+        pause = kFirstPause;
+        continue;
+      }
       pause = std::min(pause * 2, std::chrono::microseconds(5000));
     }
     const bool closed = !ended && g_interrupted;

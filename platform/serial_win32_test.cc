@@ -442,7 +442,7 @@ class QuietWindow : public stcprog::DownloadWindow {
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
   void StartWatchdog(unsigned) override {}
   void StopWatchdog() override {}
-  void PumpWait(unsigned) override {}
+  bool PumpWait(unsigned) override { return false; }
   void HandlePending() override {}
   void Quit() override { ++quits; }
   bool CloseRequested() override { return false; }

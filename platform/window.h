@@ -61,12 +61,23 @@ class CProgressDlg {
   bool CloseRequested();
 
   // Waits the time while the window handles its messages (timers fire inside, nested in the
-  // caller), then returns.
-  void PumpWait(unsigned ms);
+  // caller), then returns CloseRequested() as the wait left it, without another look at the
+  // messages. A wait below kExactWaitBelowMs ends on the clock (Windows: the performance
+  // counter): it sleeps only while more than its last millisecond is left, and spins that
+  // millisecond, handling the messages, without a sleep; a sleep ends on the system's tick, on
+  // Windows a millisecond late at best. A longer wait sleeps to its end.
+  bool PumpWait(unsigned ms);
+  static constexpr unsigned kExactWaitBelowMs = 5;
 
   // Timers and waits to the millisecond while on (Windows otherwise runs them on its 15.625 ms
   // tick; Linux adds its timer slack to each); every on is followed by an off.
   void SetFineTimers(bool on);
+
+  // How long modal loops entered while a handler of the tool's ran have held it up so far, in
+  // milliseconds, counting one that runs now: the system menu held open, the caption dragged
+  // (a move or size loop), the About box. The handler waits in such a loop until the pupil lets
+  // go, so a limit of what it does must not count that time. Linux: no such loops, 0.
+  unsigned long long ModalMs() const;
 
   // Handles at most one pending message (a due timer, a repaint): handlers may run nested
   // inside the caller. True when something was handled.

@@ -169,6 +169,9 @@ void CProgressDlg::Quit() { window_->quit = true; }
 
 bool CProgressDlg::CloseRequested() { return process::g_interrupted != 0; }
 
+// The terminal has no modal loop that holds a handler up.
+unsigned long long CProgressDlg::ModalMs() const { return 0; }
+
 // Linux timers are exact but for the timer slack (50 us by default) that each sleep and poll
 // may add; the download's thousand short waits and reads add it up.
 void CProgressDlg::SetFineTimers(bool on) { prctl(PR_SET_TIMERSLACK, on ? 1UL : 0UL, 0, 0, 0); }
@@ -183,13 +186,18 @@ bool CProgressDlg::PumpOne() {
   return true;
 }
 
-void CProgressDlg::PumpWait(unsigned ms) {
+// As on Windows, a short wait spins its last millisecond: neither the timer slack nor a late
+// wake-up then lengthens the download's millisecond waits.
+bool CProgressDlg::PumpWait(unsigned ms) {
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+  const bool exact = ms < kExactWaitBelowMs;
+  const Clock::time_point spin_from = exact ? end - std::chrono::milliseconds(1) : end;
   while (PumpOne()) {  // what is pending is handled even by the shortest wait
   }
   for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
-    if (!PumpOne())
-      std::this_thread::sleep_for(
-          std::min<Clock::duration>(std::chrono::milliseconds(1), end - now));
+    if (PumpOne() || now >= spin_from) continue;  // the last millisecond: spun
+    std::this_thread::sleep_for(
+        std::min<Clock::duration>(std::chrono::milliseconds(1), spin_from - now));
   }
+  return process::g_interrupted != 0;
 }

@@ -1,12 +1,14 @@
 // The progress window's contract on both platforms: the start-up hook runs first, timers fire
 // until stopped, a timer fires nested inside a handler that pumps, the quit request ends the
-// loop once the handler returns. On Windows also the controls of template 102 and the
+// loop once the handler returns; short waits end on time. On Windows also the time that modal
+// loops hold a handler up. On Windows also the controls of template 102 and the
 // common-controls set-up, which Wine does not need but real Windows does: the test replaces
 // InitCommonControlsEx with a recording fake and checks it ran before the window existed.
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -220,3 +222,98 @@ TEST(ProgressDlgStep, TheAboutBoxDoesNotHoldTheLimit) {
 #endif
 
 }  // namespace
+
+// Short waits end on time: a wait below a few milliseconds lasts at least as long as asked and,
+// at the median, not a quarter of a millisecond longer (a message wait ends on the system's tick,
+// under Wine about a millisecond late); a timer that comes due fires inside such waits.
+class ShortWaits : public CProgressDlg {
+ public:
+  ShortWaits() : CProgressDlg(kSpec) {}
+  std::vector<double> ms[4];  // the waits of 1 to 3 ms, as they lasted
+  int timers = 0;
+
+ protected:
+  void OnInitDialog() override { StartTimer(1, 10); }
+  void OnTimer(int id) override {
+    if (id == 2) {
+      ++timers;
+      StopTimer(2);
+      return;
+    }
+    StopTimer(1);
+    SetFineTimers(true);
+    for (int round = 0; round < 60; ++round)
+      for (unsigned asked = 1; asked <= 3; ++asked) {
+        const auto start = std::chrono::steady_clock::now();
+        PumpWait(asked);
+        ms[asked].push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+      }
+    // A timer (10 ms, the shortest that Windows runs) that comes due during short waits.
+    StartTimer(2, 10);
+    for (int i = 0; i < 20; ++i) PumpWait(3);
+    SetFineTimers(false);
+    Quit();
+  }
+};
+
+TEST(ProgressDlg, ShortWaitsEndOnTime) {
+  ShortWaits window;
+  window.DoModal();
+  for (unsigned asked = 1; asked <= 3; ++asked) {
+    std::vector<double> lasted = window.ms[asked];
+    ASSERT_FALSE(lasted.empty());
+    std::sort(lasted.begin(), lasted.end());
+    SCOPED_TRACE(std::to_string(asked) + " ms, longest " + std::to_string(lasted.back()));
+    EXPECT_GE(lasted.front(), asked - 0.01);
+    EXPECT_LT(lasted[lasted.size() / 2], asked + 0.25);
+  }
+  EXPECT_EQ(window.timers, 1);
+}
+
+#ifdef _WIN32
+// The time modal loops hold the tool's handlers up: the About box opened while a handler waits
+// counts (here about 200 ms, until a timer inside it closes it); one opened while no handler
+// runs does not, though a handler then runs nested inside it.
+class ModalLoops : public CProgressDlg {
+ public:
+  ModalLoops() : CProgressDlg(kSpec) {}
+  unsigned long long inside_unheld = 99, after_held = 0;
+
+ protected:
+  void OnInitDialog() override {
+    PostMessageW(FindWindowW(nullptr, L"window test"), WM_SYSCOMMAND, 16, 0);
+    StartTimer(1, 100);
+  }
+  void OnTimer(int id) override {
+    StopTimer(id);
+    if (id == 1) {  // inside the About box opened from the window's own loop
+      inside_unheld = ModalMs();
+      CloseAbout();
+      StartTimer(2, 50);
+    } else if (id == 2) {  // a handler that waits, and the About box opened inside the wait
+      PostMessageW(FindWindowW(nullptr, L"window test"), WM_SYSCOMMAND, 16, 0);
+      StartTimer(3, 200);
+      PumpWait(600);
+      after_held = ModalMs();
+      Quit();
+    } else if (id == 3) {
+      CloseAbout();
+    }
+  }
+
+ private:
+  static void CloseAbout() {
+    PostMessageW(FindWindowW(nullptr, L"\u5173\u4E8E window test"), WM_COMMAND, IDOK, 0);
+  }
+};
+
+TEST(ProgressDlg, ModalLoopsThatHoldAHandlerUp) {
+  ModalLoops window;
+  window.DoModal();
+  EXPECT_EQ(window.inside_unheld, 0u);
+  EXPECT_GE(window.after_held, 150u);
+  EXPECT_LT(window.after_held, 600u);
+}
+#endif

@@ -5,6 +5,8 @@
 
 #include <mmsystem.h>
 
+#include <vector>
+
 #include "platform/host.h"
 #include "platform/internal.h"
 #include "platform/run_log.h"
@@ -62,6 +64,23 @@ struct CProgressDlg::Window {
   HICON icon = nullptr;
   int running = 0;  // handlers of ours running (a timer fires nested inside a wait)
   bool close_requested = false;
+  // The modal loops open now, innermost last, each with whether it holds a handler of ours up
+  // (it was entered while one ran); the time they held one up.
+  std::vector<bool> loops;
+  int holding = 0;
+  unsigned long long held_since = 0;
+  unsigned long long held_ms = 0;
+
+  void EnterLoop() {
+    loops.push_back(running > 0);
+    if (loops.back() && holding++ == 0) held_since = GetTickCount64();
+  }
+  void ExitLoop() {
+    if (loops.empty()) return;
+    const bool held = loops.back();
+    loops.pop_back();
+    if (held && --holding == 0) held_ms += GetTickCount64() - held_since;
+  }
 
   static INT_PTR CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_INITDIALOG) {
@@ -84,10 +103,22 @@ struct CProgressDlg::Window {
         return TRUE;
       case WM_SYSCOMMAND:
         if (w->owner->spec_.about_box && (wparam & 0xFFF0) == kAboutCommand) {
+          w->EnterLoop();
           DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kAboutTemplate), hwnd,
                           AboutProc, 0);
+          w->ExitLoop();
           return TRUE;
         }
+        return FALSE;
+      // The system's own modal loops: a menu (the system menu), a move or a size (the caption
+      // dragged). The default handling goes on.
+      case WM_ENTERMENULOOP:
+      case WM_ENTERSIZEMOVE:
+        w->EnterLoop();
+        return FALSE;
+      case WM_EXITMENULOOP:
+      case WM_EXITSIZEMOVE:
+        w->ExitLoop();
         return FALSE;
       case WM_PAINT:
         if (!IsIconic(hwnd)) return FALSE;
@@ -234,6 +265,11 @@ void CProgressDlg::SetFineTimers(bool on) {
   }
 }
 
+unsigned long long CProgressDlg::ModalMs() const {
+  const Window& w = *window_;
+  return w.held_ms + (w.holding > 0 ? GetTickCount64() - w.held_since : 0);
+}
+
 bool CProgressDlg::CloseRequested() {
   while (PumpOne()) {
   }
@@ -255,25 +291,38 @@ bool CProgressDlg::PumpOne() {
   return true;
 }
 
-void CProgressDlg::PumpWait(unsigned ms) {
-  // Sleeps in the message wait rather than polling: the window's messages, timers among them,
-  // are handled as they come, and the processor stays free meanwhile.
+bool CProgressDlg::PumpWait(unsigned ms) {
   // The deadline on the performance counter: the tick count moves only on the system's tick.
-  LARGE_INTEGER frequency, start;
+  LARGE_INTEGER frequency, now;
   QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&start);
-  const LONGLONG deadline = start.QuadPart + frequency.QuadPart * ms / 1000;
+  QueryPerformanceCounter(&now);
+  const LONGLONG per_ms = frequency.QuadPart / 1000 > 0 ? frequency.QuadPart / 1000 : 1;
+  const LONGLONG deadline = now.QuadPart + frequency.QuadPart * ms / 1000;
+  const bool exact = ms < kExactWaitBelowMs;
   while (PumpOne()) {  // what is pending is handled even by the shortest wait
   }
   for (;;) {
-    LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    if (now.QuadPart >= deadline) break;
-    const DWORD left = static_cast<DWORD>(
-        ((deadline - now.QuadPart) * 1000 + frequency.QuadPart - 1) / frequency.QuadPart);
-    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT) == WAIT_TIMEOUT) break;
-    if (!PumpOne()) Sleep(1);  // only the quit request is pending: it stays for the loop
+    const LONGLONG left = deadline - now.QuadPart;
+    if (left <= 0) break;
+    // Whole milliseconds that end before the last one (exact), or the time left rounded up.
+    const LONGLONG sleep = exact ? left / per_ms - 1 : (left + per_ms - 1) / per_ms;
+    if (sleep <= 0) {
+      // The last millisecond: spun, the window's messages handled as they come, but for its
+      // last tenth, where one look at them (tens of microseconds under Wine) would overrun.
+      if (left > per_ms / 10) PumpOne();
+      continue;
+    }
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(sleep), QS_ALLINPUT) ==
+        WAIT_TIMEOUT) {
+      if (exact) continue;
+      break;
+    }
+    // Only the quit request pending: it stays for the loop, and the sleep goes on without
+    // waking at once again.
+    if (!PumpOne() && !exact) Sleep(1);
     while (PumpOne()) {
     }
   }
+  return window_->close_requested;
 }

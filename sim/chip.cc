@@ -406,7 +406,7 @@ std::optional<Reply> Chip::OnFrame(const Bytes& frame) {
       next_address_ = address + kBlockSize;  // go on from where the host is
       Log("now expecting " + Expected());
       return Answer({Stage::kBlock, index}, ChipFrame({command}),
-                    first ? "first-block reply" : "block reply");
+                    first ? "first-block reply" : "block reply", Reply::kBlock);
     }
     case kOptions: {
       Log("request options " + std::to_string(options_ + 1));

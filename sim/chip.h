@@ -95,7 +95,7 @@ struct Piece {
   std::string what;  // for the log
 };
 struct Reply {
-  enum Tag { kPlain, kAnnouncement, kOptions };
+  enum Tag { kPlain, kAnnouncement, kBlock, kOptions };
   Tag tag = kPlain;
   std::vector<Piece> pieces;
 };

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/termios_rates.h"
 #include "sim/chip.h"
@@ -44,6 +45,10 @@ constexpr Ms kStall{250};
 // After the options reply, the session is over once the line stays quiet this long (the
 // host may still send the options again).
 constexpr Ms kLinger{300};
+// With the line's time: the last part of every wait, spun, and how long after a block reply
+// the wait for the next request is.
+constexpr std::chrono::microseconds kSpin{200};
+constexpr Ms kSpinForRequest{5};
 
 volatile sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
@@ -303,7 +308,15 @@ class Simulator {
       if (reader_.pending()) wake = std::min(wake, last_byte_ + kStall);
       if (!in_.empty()) wake = std::min(wake, in_.front().due);
       if (!out_.empty()) wake = std::min(wake, NextSlot());
-      const auto wait = std::max(Clock::duration::zero(), wake - now);
+      auto wait = std::max(Clock::duration::zero(), wake - now);
+      // With the line's time, the time of each byte and request is kept to the microsecond:
+      // the sleep ends short of it and the rest is spun, since a wake-up comes a tenth of a
+      // millisecond late or more, which would count as the host's own time. So is the wait
+      // for the host's next request in the first milliseconds after a block reply.
+      if (options_.line_time) {
+        wait = wait > kSpin ? wait - kSpin : Clock::duration::zero();
+        if (awaiting_request_ && now - reply_out_ < kSpinForRequest) wait = Clock::duration::zero();
+      }
       const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
       timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
       pollfd p{master_, POLLIN, 0};
@@ -328,8 +341,26 @@ class Simulator {
       std::printf("hung up at %s\n", chip_.hung_up_at().c_str());
       std::fflush(stdout);
     }
+    LogTurnarounds();
     log_->Line("exit " + std::to_string(status));
     return status;
+  }
+
+  // How long the host took from a block reply's last byte, as it was written here, to the
+  // first bytes of its next request read here: the host's turnaround, for the benchmark.
+  void LogTurnarounds() {
+    if (turnarounds_.empty()) return;
+    std::vector<Clock::duration> sorted = turnarounds_;
+    std::sort(sorted.begin(), sorted.end());
+    const auto ms = [&sorted](size_t permille) {
+      return std::chrono::duration<double, std::milli>(sorted[sorted.size() * permille / 1000])
+          .count();
+    };
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "turnaround after %zu block replies: median %.3f ms, 10%% %.3f ms, 90%% %.3f ms",
+                  sorted.size(), ms(500), ms(100), ms(900));
+    log_->Line(line);
   }
 
   bool Receive() {
@@ -342,6 +373,10 @@ class Simulator {
       return false;
     }
     const Clock::time_point now = Clock::now();
+    if (awaiting_request_) {
+      turnarounds_.push_back(now - reply_out_);
+      awaiting_request_ = false;
+    }
     last_byte_ = last_activity_ = now;
     reader_.Feed(buffer, static_cast<size_t>(n));
     Cut(false, now);
@@ -409,6 +444,10 @@ class Simulator {
         return false;
       }
       last_activity_ = now;
+      if (o.tag == stc8sim::Reply::kBlock) {
+        reply_out_ = Clock::now();
+        awaiting_request_ = true;
+      }
       log_->Line("sent " + o.piece.what + ": " + Shown(bytes));
       chip_.Sent(o.tag, end);
       out_.pop_front();
@@ -442,6 +481,9 @@ class Simulator {
   Clock::time_point last_byte_;
   Clock::time_point last_activity_;
   Clock::time_point line_free_;
+  Clock::time_point reply_out_;  // the last byte of the last block reply written
+  bool awaiting_request_ = false;
+  std::vector<Clock::duration> turnarounds_;
 };
 
 bool WriteFlash(const std::string& path, const Bytes& flash) {

@@ -203,7 +203,7 @@ bool StcDownload::SyncPass() {
   state_ = DownloadState::kBaudSwitch;
   // The chip may stop answering before the erase: the switch and its confirmation are
   // bounded as the erase is.
-  window_->StartWatchdog(kSwitchLimitMs);
+  StartWatchdog(kSwitchLimitMs);
   if (!Wait(300)) return true;
   SendFrame(kBaudSwitch, sizeof kBaudSwitch);
   std::memset(buffer_, 0, sizeof buffer_);
@@ -233,14 +233,14 @@ void StcDownload::ErasePass() {
   if (!SendFrame(kErase, sizeof kErase)) return;
   window_->SetStatus(kErasing);
   state_ = DownloadState::kEraseWait;
-  window_->StartWatchdog(kEraseLimitMs);
+  StartWatchdog(kEraseLimitMs);
 }
 
 void StcDownload::EraseWaitPass() {
   if (!Read(1) || buffer_[0] == 0) return;
   if (!Read(16)) return;
   line_->Purge();
-  window_->StartWatchdog(kBlocksLimitMs);
+  StartWatchdog(kBlocksLimitMs);
   state_ = DownloadState::kFirstBlock;
   written_ = 0;
 }
@@ -294,9 +294,28 @@ void StcDownload::EndSequence() {
   window_->Quit();
 }
 
+void StcDownload::StartWatchdog(unsigned ms) {
+  watchdog_modal_ = window_->ModalMs();
+  watchdog_added_ = 0;
+  window_->StartWatchdog(ms);
+}
+
 void StcDownload::OnWatchdog() {
   window_->StopWatchdog();  // it fires once
   if (state_ == DownloadState::kDone || Ending()) return;
+  // The pupil held the system menu open, dragged the caption or read the About box: the
+  // download stood still meanwhile, inside that loop, and the limit counts only the time
+  // outside it. The watchdog fires again once the time not yet added has passed (in a loop
+  // that still runs, again and again until it ends).
+  const unsigned long long held = window_->ModalMs() - watchdog_modal_;
+  if (held > watchdog_added_) {
+    const unsigned long long more = held - watchdog_added_;
+    watchdog_added_ = held;
+    Record("the watchdog's limit moved on by " + std::to_string(more) + " ms while " +
+           PhaseOf(state_) + ": the window was held in a menu, a drag or the About box");
+    window_->StartWatchdog(static_cast<unsigned>(more));
+    return;
+  }
   Record(std::string("the watchdog fired while ") + PhaseOf(state_) + ", after " +
          std::to_string(written_ / kBlock) + " blocks");
   Present(ending::Of(ending::What::kDownloadTimedOut), *line_, window_);
@@ -349,9 +368,10 @@ bool StcDownload::Read(size_t count, bool clear) {
   return !Ending();
 }
 
+// The wait handled the window's messages up to its end: it tells of a close itself, and the
+// next block goes out without another look at the messages.
 bool StcDownload::Wait(unsigned ms) {
-  window_->PumpWait(ms);
-  LookForClose();
+  if (window_->PumpWait(ms)) closed_ = true;
   return !Ending();
 }
 

@@ -27,8 +27,12 @@ class DownloadWindow {
   virtual void ShowText(const ending::Text& text) { ShowMessage(text.Joined()); }
   virtual void StartWatchdog(unsigned ms) = 0;  // window timer 2, (re)started
   virtual void StopWatchdog() = 0;
-  // Waits the time while the window handles its messages; the watchdog fires inside.
-  virtual void PumpWait(unsigned ms) = 0;
+  // How long the window's modal loops (the system menu held open, the caption dragged, the
+  // About box) have held the download up so far, in milliseconds; a window without them: 0.
+  virtual unsigned long long ModalMs() { return 0; }
+  // Waits the time while the window handles its messages; the watchdog fires inside. True
+  // when the pupil has closed the window (as CloseRequested, without another look).
+  virtual bool PumpWait(unsigned ms) = 0;
   // Handles the window's pending messages once, between two reads of a reply loop.
   virtual void HandlePending() = 0;
   virtual void Quit() = 0;
@@ -67,7 +71,9 @@ class StcDownload {
   // (the adapter pulled out) ends the download at once, the image kept, the port closed.
   void Run(int port, ImageFile image);
 
-  // The watchdog (timer 2) fired: the download ends as timed out.
+  // The watchdog (timer 2) fired: the download ends as timed out, unless modal loops of the
+  // window held it up meanwhile: their time does not count, and the watchdog waits that much
+  // more.
   void OnWatchdog();
 
   // The state the download is in, or was in when it ended.
@@ -85,6 +91,8 @@ class StcDownload {
   void BlockPhasePass();
   void EndSequence();
 
+  // The watchdog (re)started for a phase of that limit.
+  void StartWatchdog(unsigned ms);
   // Each false once the download is ending (the write failed, or it had already ended).
   bool SendFrame(const unsigned char* payload, size_t n);
   bool SendByte(unsigned char byte);
@@ -118,8 +126,10 @@ class StcDownload {
   ImageFile image_;
   bool closed_ = false;
   bool port_failed_ = false;
-  const char* phase_ = nullptr;         // the phase last recorded
-  unsigned long long phase_start_ = 0;  // host::Milliseconds
+  const char* phase_ = nullptr;            // the phase last recorded
+  unsigned long long phase_start_ = 0;     // host::Milliseconds
+  unsigned long long watchdog_modal_ = 0;  // the window's ModalMs as the watchdog started
+  unsigned long long watchdog_added_ = 0;  // of the modal time since: added to its limit
   unsigned char buffer_[128] = {};
 };
 

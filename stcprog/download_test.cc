@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -202,8 +203,29 @@ class ClockWindow : public DownloadWindow {
     period_ = ms;
   }
   void StopWatchdog() override { due_ = -1; }
-  void PumpWait(unsigned ms) override { Advance(ms); }
-  void HandlePending() override { Advance(0); }
+  bool PumpWait(unsigned ms) override {
+    Advance(ms);
+    return CloseRequested();
+  }
+  void HandlePending() override {
+    if (loop_in_state && loop_start < 0 && engine->state() == loop_in) {
+      loop_start = clock_->now;
+      Advance(loop_ms);  // the loop serves the timers meanwhile
+      return;
+    }
+    Advance(0);
+  }
+  // The pupil holds a modal loop of the window (the system menu) open this long, entered the
+  // first time the engine handles the pending messages in this state.
+  bool loop_in_state = false;
+  DownloadState loop_in = DownloadState::kSync;
+  long loop_ms = 0;
+  long loop_start = -1;
+  unsigned long long ModalMs() override {
+    if (loop_start < 0) return 0;
+    return static_cast<unsigned long long>(std::min(clock_->now, loop_start + loop_ms) -
+                                           loop_start);
+  }
   void Quit() override { ++quits; }
   std::vector<bool> fine_timers;  // each request and release, in order
   void FineTimers(bool on) override { fine_timers.push_back(on); }
@@ -439,6 +461,51 @@ TEST(Download, SilentChipEndsThroughTheWatchdog) {
   }
 }
 
+// A modal loop that holds the download up (the system menu held open, the caption dragged, the
+// About box) does not count towards the watchdog's limit: a loop longer than the limit ends in
+// a finished download, and a silent chip times out once the limit has passed outside the loop.
+TEST(Download, TheWatchdogDoesNotCountModalLoops) {
+  const struct {
+    const char* label;
+    DownloadState state;  // where the loop is entered
+    long loop_ms;
+    int silent_command;  // -1: the chip answers
+    long limit;          // of the watchdog start that counts (its index)
+    size_t start_index;
+  } cases[] = {
+      {"erase wait", DownloadState::kEraseWait, 5000, -1, 3000, 1},
+      {"block phase", DownloadState::kBlockReply, 40000, -1, 30000, 2},
+      {"baud switch, silent", DownloadState::kBaudSwitch, 5000, 0x01, 3000, 0},
+      {"erase wait, silent", DownloadState::kEraseWait, 5000, 0x03, 3000, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Session run;
+    if (c.silent_command >= 0) run.line.silent[c.silent_command] = true;
+    run.window.loop_in_state = true;
+    run.window.loop_in = c.state;
+    run.window.loop_ms = c.loop_ms;
+    run.Start(65535);
+    ASSERT_GE(run.window.loop_start, 0) << "the engine never handled messages in that state";
+    ASSERT_GT(run.window.watchdog_starts.size(), c.start_index);
+    const long start = run.window.watchdog_starts[c.start_index].first;
+    // The watchdog came due inside the loop, which served it.
+    ASSERT_FALSE(run.window.watchdog_fired.empty());
+    EXPECT_GE(run.window.watchdog_fired[0], start + c.limit);
+    EXPECT_LT(run.window.watchdog_fired[0], run.window.loop_start + c.loop_ms);
+    if (c.silent_command < 0) {
+      EXPECT_EQ(run.engine.state(), DownloadState::kDone);
+      EXPECT_TRUE(run.window.messages.empty());
+      continue;
+    }
+    EXPECT_EQ(run.engine.state(), DownloadState::kTimedOut);
+    EXPECT_EQ(run.window.messages, (std::vector<std::string>{kTimedOutMessage}));
+    const long ended = run.window.watchdog_fired.back();
+    EXPECT_GE(ended, start + c.limit + c.loop_ms);
+    EXPECT_LE(ended, start + c.limit + c.loop_ms + 1000);
+  }
+}
+
 // A reply byte of 0x00 counts as no answer: a block is read again, not sent again; the baud
 // confirmation is sent again.
 TEST(Download, ZeroRepliesCountAsSilence) {
@@ -557,9 +624,11 @@ TEST(Download, AFailingPortEndsTheRunAtOnceInEveryState) {
 }
 
 // A 512-block image on a real Windows PC, modelled: the millisecond wait after each block
-// ends on the system's 15.625 ms tick unless the download raises the timer resolution, which
-// locks every block to whole ticks. Wine's timers are exact, so only the model shows it.
-TEST(DownloadModel, TheFinerTimerKeepsBlocksOffTheTick) {
+// spins on the performance counter, so the block phase is that of exact waits whether the
+// system runs its default 15.625 ms tick or the finer timer the download asks for (a wait that
+// slept to the tick locked every block to whole ticks: 16 s instead of 10 s with a CH340-type
+// adapter). Wine's timers are exact, so only the model shows it.
+TEST(DownloadModel, TheBlocksDoNotWaitForTheTick) {
   for (const download_model::Adapter& adapter : {download_model::kCh340, download_model::kFtdi}) {
     SCOPED_TRACE(adapter.name);
     const auto exact = download_model::Run(65535, adapter, 0, true);
@@ -567,15 +636,12 @@ TEST(DownloadModel, TheFinerTimerKeepsBlocksOffTheTick) {
     const auto ticked = download_model::Run(65535, adapter, download_model::kDefaultTickMs, false);
     ASSERT_TRUE(exact.succeeded && raised.succeeded && ticked.succeeded);
     EXPECT_NEAR(exact.line_floor_s, 7.3, 0.1);
-    EXPECT_LE(raised.block_phase_s, exact.block_phase_s * 1.05);
-    EXPECT_GE(ticked.block_phase_s, raised.block_phase_s * 1.1);
+    EXPECT_LE(raised.block_phase_s, exact.block_phase_s * 1.01);
+    EXPECT_LE(ticked.block_phase_s, exact.block_phase_s * 1.01);
   }
   const auto ch340 =
-      download_model::Run(65535, download_model::kCh340, download_model::kDefaultTickMs, true);
-  const auto ch340_ticked =
       download_model::Run(65535, download_model::kCh340, download_model::kDefaultTickMs, false);
-  EXPECT_NEAR(ch340.block_phase_s, 10.0, 1.0);
-  EXPECT_NEAR(ch340_ticked.block_phase_s, 16.0, 1.0);
+  EXPECT_NEAR(ch340.block_phase_s, 10.1, 0.5);
 }
 
 }  // namespace

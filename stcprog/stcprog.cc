@@ -37,7 +37,8 @@ class WindowLink : public DownloadWindow {
   void ShowText(const ending::Text& text) override { window_->ShowText(text); }
   void StartWatchdog(unsigned ms) override { window_->StartTimer(kWatchdogTimer, ms); }
   void StopWatchdog() override { window_->StopTimer(kWatchdogTimer); }
-  void PumpWait(unsigned ms) override { window_->PumpWait(ms); }
+  unsigned long long ModalMs() override { return window_->ModalMs(); }
+  bool PumpWait(unsigned ms) override { return window_->PumpWait(ms); }
   void HandlePending() override {
     while (window_->PumpOne()) {
     }

@@ -2,10 +2,12 @@
 // to the board simulator, which emulates the line time of 115200 baud, as the Linux program
 // and, when a Wine prefix is given (WINEPREFIX, with a running wineserver and a display), as
 // the Windows program under Wine. Prints the block phase (erase acknowledged to options
-// acknowledged) as a ratio of its line-time floor, and the whole run from the first sync byte
-// to the end of the tool. Then the modelled figures of a real Windows PC, whose timers run on
-// a 15.625 ms tick unless the download raises their resolution (Wine's timers are exact, and
-// no real Windows PC can be measured here).
+// acknowledged) as a ratio of its line-time floor, the whole run from the first sync byte to
+// the end of the tool, and the turnaround after each block as the simulator stamped it (from
+// the reply's last byte to the next block's first; 1 ms of it the wait the protocol asks).
+// Then the modelled figures of a real Windows PC, whose timers run on a 15.625 ms tick unless
+// the download raises their resolution (Wine's timers are exact, and no real Windows PC can be
+// measured here).
 //   download_bench DIST_FOLDER BUILD_PARENT   (BUILD_PARENT holds linux/ and windows/)
 #include <chrono>
 #include <cstdio>
@@ -22,6 +24,16 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// The wait the download asks for after each block's reply.
+constexpr double kAskedWaitMs = 1.0;
+
+// The board's figure "<name> X ms" of the log's turnaround line, in milliseconds; -1 if none.
+double TurnaroundMs(const std::string& log, const std::string& name) {
+  const size_t line = log.find("turnaround after");
+  const size_t at = line == std::string::npos ? line : log.find(name + " ", line);
+  return at == std::string::npos ? -1 : std::stod(log.substr(at + name.size() + 1));
+}
 
 // The time of the first log line that holds the text, in seconds from the simulator's start.
 double LogTime(const std::string& log, const std::string& text) {
@@ -93,6 +105,25 @@ int Measure(const fs::path& builds, e2e::Platform platform, long image_bytes) {
       phase / floor <= 1.10 ? "met" : "not met");
   std::printf("RESULT\tdownload %s %ld B, whole run\t%.2f s\t%.2f s (line time)\t%.3f\t-\n",
               e2e::Name(platform), image_bytes, tool_end - sync, floor, (tool_end - sync) / floor);
+  // The turnaround: from the board's reply to a block (its last byte out) to the next
+  // block's first bytes, 1 ms of it the wait the tool asks for after each reply.
+  const double median = TurnaroundMs(log, "median");
+  if (median < 0) {
+    std::printf("  %s: the board logged no turnaround\n", e2e::Name(platform));
+    return 1;
+  }
+  const double own = median - kAskedWaitMs;
+  std::printf(
+      "  %s, %6ld bytes: turnaround a block median %.3f ms (10%% %.3f ms, 90%% %.3f ms); the "
+      "tool's own part beyond the %.0f ms wait %.3f ms\n",
+      e2e::Name(platform), image_bytes, median, TurnaroundMs(log, "10%"), TurnaroundMs(log, "90%"),
+      kAskedWaitMs, own);
+  if (blocks >= 100)
+    std::printf(
+        "RESULT\tdownload %s %ld B, turnaround a block (median)\t%.3f ms\t%.3f ms (the asked "
+        "wait)\t%.3f\tbeyond the wait under 0.30 ms: %.3f ms, %s\n",
+        e2e::Name(platform), image_bytes, median, kAskedWaitMs, median / kAskedWaitMs, own,
+        own < 0.30 ? "met" : "not met");
   return 0;
 }
 

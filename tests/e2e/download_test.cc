@@ -216,4 +216,48 @@ TEST(DownloadLinux, BusyPort) {
 INSTANTIATE_TEST_SUITE_P(Platforms, DownloadRun, ::testing::ValuesIn(e2e::kPlatforms),
                          [](const auto& info) { return e2e::Name(info.param); });
 
+// The pupil holds one of the window's modal loops open past the erase's 3-second limit while
+// the board erases (its reply 2.5 s late): the system menu, a move of the window (the caption
+// dragged) or the About box, entered from another program as a pupil does. The download waits
+// in the loop and goes on once it ends; the watchdog, which comes due inside the loop, does not
+// count the loop's time, so the board ends up holding the image and no time-out is shown.
+// Windows alone: the terminal that is the Linux window has no such loops.
+class ModalLoopDuringDownload : public ::testing::TestWithParam<Platform> {};
+
+TEST_P(ModalLoopDuringDownload, DoesNotEndTheRunAsTimedOut) {
+  for (const std::string kind : {"menu", "move", "about"}) {
+    SCOPED_TRACE(kind);
+    StcFolder tools(Platform::kWindows);
+    tools.folder().Write("lumo/main.c", e2e::kStcPlain);
+    SimulatedBoard board(tools, {"--late", "erase:2500", "--timeout-s", "20"});
+    ASSERT_TRUE(board.ready()) << board.Output();
+    const fs::path board_log = tools.folder().scratch() / "board.log";
+    const Outcome run = tools.RunScript(
+        "wine \"$TOOL\" COM3 </dev/null & pid=$!; "
+        "i=0; until grep -q 'request erase' '" +
+            board_log.string() +
+            "' 2>/dev/null || [ $i -ge 600 ]; do sleep 0.02; i=$((i+1)); done; "
+            "wine \"$CHECK\" modal stcprog " +
+            kind + " 4000; wait $pid; echo \"ended $?\"",
+        "convert=ok:3000",
+        {"TOOL=" + (tools.path() / "stcprog.exe").string(), "CHECK=" + e2e::WindowCheck()});
+    EXPECT_FALSE(run.timed_out) << run.output;
+    EXPECT_NE(run.output.find("entered " + kind), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("not entered"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("left " + kind), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ended 0"), std::string::npos) << run.output;
+    EXPECT_EQ(tools.Boxes(), "");
+    EXPECT_EQ(board.Wait(std::chrono::seconds(10)), 0) << board.Output();
+    const std::string flash = board.Flash();
+    ASSERT_EQ(flash.size(), 65536u);
+    EXPECT_EQ(flash.substr(0, 3000), tools.folder().Read("lumo/main.bin"));
+    const std::string log = tools.folder().Read("logs/stcprog.log");
+    EXPECT_NE(log.find("the watchdog's limit moved on by "), std::string::npos) << log;
+    EXPECT_NE(log.find(" ms while erasing"), std::string::npos) << log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ModalLoopDuringDownload, ::testing::Values(Platform::kWindows),
+                         [](const auto& info) { return e2e::Name(info.param); });
+
 }  // namespace

@@ -275,9 +275,10 @@ class ClockWindow : public DownloadWindow {
     log_->Add(Kind::kWatchdogStop, clock_->now);
     due_ = -1;
   }
-  void PumpWait(unsigned ms) override {
+  bool PumpWait(unsigned ms) override {
     log_->Add(Kind::kWait, clock_->now).value = ms;
     Advance(ms * kMs);
+    return false;
   }
   void HandlePending() override {
     log_->Add(Kind::kPending, clock_->now);

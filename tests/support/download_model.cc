@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window.h"
 #include "stcprog/download.h"
 #include "tests/support/stc_chip.h"
 
@@ -116,11 +117,21 @@ class ModelWindow : public stcprog::DownloadWindow {
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
   void StartWatchdog(unsigned ms) override { due_ms_ = clock_->now_ms + ms; }
   void StopWatchdog() override { due_ms_ = -1; }
-  void PumpWait(unsigned ms) override {
-    double until = clock_->now_ms + ms;
+  // The window's waits as on Windows (window_win32.cc): a short one sleeps in whole
+  // milliseconds that end before its last one, each sleep ending on a tick, and spins the rest
+  // on the performance counter; a longer one sleeps to its end, which comes on a tick.
+  bool PumpWait(unsigned ms) override {
     const double tick = fine_ && honour_fine_ ? 1.0 : tick_ms_;
-    if (tick > 0) until = std::ceil(until / tick) * tick;  // a wait ends on a tick
-    Advance(until);
+    const auto on_tick = [tick](double t) { return tick > 0 ? std::ceil(t / tick) * tick : t; };
+    const double deadline = clock_->now_ms + ms;
+    double now = clock_->now_ms;
+    if (ms >= CProgressDlg::kExactWaitBelowMs) now = on_tick(deadline);
+    while (now < deadline) {
+      const double sleep = std::floor(deadline - now) - 1;
+      now = sleep > 0 ? on_tick(now + sleep) : deadline;  // the last millisecond spun
+    }
+    Advance(now);
+    return false;
   }
   void HandlePending() override { Advance(clock_->now_ms); }
   void Quit() override {}

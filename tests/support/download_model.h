@@ -1,7 +1,9 @@
 // A model of the download on a real Windows PC, where Wine cannot show it: the engine runs
 // against a line whose bytes take their time at the line's baud rate, a board that writes a
 // block in a few milliseconds, a USB adapter that hands the reply on after its latency, and a
-// window whose waits end on the system's timer tick unless the finer timer was asked for.
+// window whose sleeps end on the system's timer tick (1 ms while the download asks for the
+// finer timer) and whose short waits spin their last millisecond on the performance counter,
+// as the window's waits do.
 #ifndef LUMO_TESTS_SUPPORT_DOWNLOAD_MODEL_H_
 #define LUMO_TESTS_SUPPORT_DOWNLOAD_MODEL_H_
 
@@ -24,8 +26,8 @@ struct Result {
   double line_floor_s = 0;   // the bytes of the block phase at 115200 baud, 11 bits each
 };
 
-// The download of an image of that many bytes. tick_ms is the system tick that the waits
-// round up to while the finer timer is not asked for (0: waits are always exact); with
+// The download of an image of that many bytes. tick_ms is the system tick that the sleeps
+// round up to while the finer timer is not asked for (0: sleeps are always exact); with
 // honour_fine the tick is 1 ms while the download asks for the finer timer.
 Result Run(long image_bytes, const Adapter& adapter, double tick_ms, bool honour_fine);
 

@@ -21,6 +21,12 @@
 //     waits up to MS milliseconds for the window of that caption, then sends it WM_NULL with
 //     SMTO_ABORTIFHUNG and a time-out of 1 s, as Windows asks a window whether it is hung, and
 //     prints "answered" or "no answer";
+//   window_check modal CAPTION KIND MS
+//     waits for the window of that caption, then holds one of its modal loops open for MS
+//     milliseconds as a pupil does: KIND "menu" opens its system menu, "move" starts a move
+//     from it (the caption dragged, by keyboard), "about" opens the About box; prints
+//     "entered KIND" once the window's thread is in that loop ("not entered KIND" if it never
+//     is), then ends the loop (Escape, or the About box's OK) and prints "left KIND";
 //   window_check hold FILE MS
 //     keeps FILE open for MS milliseconds the way an editor does, readable by others but not
 //     writable ("holding" is printed once it is open).
@@ -248,6 +254,62 @@ int Respond(const wchar_t* caption, int wait_ms) {
   return 1;
 }
 
+// True once the thread of the window is in the kind of modal loop (the About box: once it
+// shows).
+bool InLoop(HWND window, const std::wstring& kind, const wchar_t* caption) {
+  if (kind == L"about") {
+    const std::wstring about = std::wstring(L"\u5173\u4E8E ") + caption;
+    HWND box = FindWindowW(L"#32770", about.c_str());
+    return box && IsWindowVisible(box);
+  }
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return false;
+  return (info.flags & (kind == L"menu" ? GUI_INMENUMODE : GUI_INMOVESIZE)) != 0;
+}
+
+int Modal(const wchar_t* caption, const std::wstring& kind, int ms) {
+  HWND window = WaitForWindow(caption);
+  if (!window) {
+    std::printf("no window\n");
+    return 1;
+  }
+  const std::string name = Utf8(kind.c_str());
+  if (kind == L"menu") {
+    PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE);
+  } else if (kind == L"move") {
+    PostMessageW(window, WM_SYSCOMMAND, SC_MOVE, 0);
+  } else if (kind == L"about") {
+    PostMessageW(window, WM_SYSCOMMAND, 16, 0);
+  } else {
+    std::printf("no such loop %s\n", name.c_str());
+    return 2;
+  }
+  int waited = 0;
+  for (; waited < 5000 && !InLoop(window, kind, caption); waited += 10) Sleep(10);
+  if (waited >= 5000) {
+    std::printf("not entered %s\n", name.c_str());
+    return 1;
+  }
+  std::printf("entered %s\n", name.c_str());
+  std::fflush(stdout);
+  Sleep(static_cast<DWORD>(ms));
+  if (kind == L"about") {
+    const std::wstring about = std::wstring(L"\u5173\u4E8E ") + caption;
+    PostMessageW(FindWindowW(L"#32770", about.c_str()), WM_COMMAND, IDOK, 0);
+  } else {
+    // Escape ends a move and closes the menu, and a second one leaves the menu mode.
+    for (int i = 0; i < 2; ++i) {
+      PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+      PostMessageW(window, WM_KEYUP, VK_ESCAPE, 0);
+      Sleep(50);
+    }
+  }
+  for (waited = 0; waited < 5000 && InLoop(window, kind, caption); waited += 10) Sleep(10);
+  std::printf("%s %s\n", waited >= 5000 ? "still in" : "left", name.c_str());
+  return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wstring(argv[1]) == L"console-text") return ConsoleText(argv[2]);
   if (argc == 3 && std::wstring(argv[1]) == L"resources") return Resources(argv[2]);
@@ -255,8 +317,10 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 4 && std::wstring(argv[1]) == L"hold") return Hold(argv[2], _wtoi(argv[3]));
   if (argc == 4 && std::wstring(argv[1]) == L"close") return Close(argv[2], _wtoi(argv[3]));
   if (argc == 4 && std::wstring(argv[1]) == L"respond") return Respond(argv[2], _wtoi(argv[3]));
+  if (argc == 5 && std::wstring(argv[1]) == L"modal")
+    return Modal(argv[2], argv[3], _wtoi(argv[4]));
   std::printf(
       "usage: window_check resources PROGRAM.exe | live CAPTION | close CAPTION MS | respond "
-      "CAPTION MS | hold FILE MS | console-text FILE\n");
+      "CAPTION MS | modal CAPTION menu|move|about MS | hold FILE MS | console-text FILE\n");
   return 2;
 }
