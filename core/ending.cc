@@ -86,7 +86,7 @@ std::string Describe(const Ending& e) {
              " characters long, more than the " + std::to_string(e.limit_ms) + " it may be";
       break;
     case What::kFolderNameUnusable:
-      text = "not built: the tool folder's name holds " + e.path;
+      text = "not built: the tool folder's name holds the characters " + e.path;
       break;
     case What::kNoDesktop:
       text = "not built: no desktop folder " + e.path;

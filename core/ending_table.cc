@@ -42,6 +42,14 @@ std::vector<std::string> ValuesOf(Fill fill, const Ending& e) {
       return {e.program, e.path, std::to_string(e.status)};
     case Fill::kLengthAndLimit:
       return {std::to_string(e.status), std::to_string(e.limit_ms)};
+    case Fill::kCharacters: {
+      std::string named;
+      for (char c : e.path) {
+        if (!named.empty()) named += " 或 ";
+        named += c;
+      }
+      return {named};
+    }
   }
   return {};
 }
@@ -73,7 +81,7 @@ Text NamingLine(const Ending& e) {
 
 }  // namespace
 
-Text Filled(const char* format, const std::vector<std::string>& values) {
+Text Filled(const char* format, const std::vector<std::string>& values, bool values_own) {
   Text text;
   std::string own;
   size_t next = 0;
@@ -92,7 +100,7 @@ Text Filled(const char* format, const std::vector<std::string>& values) {
     }
     p = conversion;
     const std::string& value = values[next++];
-    if (Ascii(value)) {
+    if (values_own || Ascii(value)) {
       own += value;
     } else {
       text.Own(own);
@@ -151,7 +159,7 @@ const Row kEveryTool[] = {
     {What::kToolFolderTooLong, Step::kNone, nullptr, Words::kText, kToolFolderTooLong, nullptr,
      Fill::kLengthAndLimit},
     {What::kFolderNameUnusable, Step::kNone, nullptr, Words::kText, kFolderNameUnusable, nullptr,
-     Fill::kPath},
+     Fill::kCharacters},
     {What::kProgramPathTooLong, Step::kNone, nullptr, Words::kText, kUserProgramPathTooLong,
      nullptr, Fill::kLongestPathAndTail},
     {What::kProgramNotWritten, Step::kNone, nullptr, Words::kText, kUserProgramNotWritten, nullptr,
@@ -206,10 +214,11 @@ Shown Render(std::initializer_list<Table> tables, const Ending& e) {
       shown.text = StepReport(e);
       break;
     case Words::kText:
-      shown.text = Filled(row->text, ValuesOf(row->fill, e));
+      shown.text = Filled(row->text, ValuesOf(row->fill, e), row->fill == Fill::kCharacters);
       if (row->note) {
         shown.text.Own("\n");
-        Append(&shown.text, Filled(row->note, ValuesOf(row->fill, e)));
+        Append(&shown.text,
+               Filled(row->note, ValuesOf(row->fill, e), row->fill == Fill::kCharacters));
       }
       break;
   }

@@ -25,6 +25,7 @@ enum class Fill {
   kLongestPathAndTail,  // %zu %s: the longest path the system opens, the path's end
   kProgramPathStatus,   // %s %s %d: the program, the path, the status
   kLengthAndLimit,      // %d %lu: the status (a length) and the limit
+  kCharacters,          // %s: the path's characters, each named ("% 或 ;"), one of our texts
 };
 
 // What a row shows.
@@ -95,7 +96,8 @@ Text StepReport(const Ending& e);
 // The format (GBK, with %s, %d, %lu and %zu holes) filled with the values, in order: the
 // format's own bytes as own pieces, each value as a piece of the system's (own when it is
 // plain ASCII, which reads the same in every encoding).
-Text Filled(const char* format, const std::vector<std::string>& values);
+// values_own: the values are the tools' own text (GBK) whatever bytes they hold.
+Text Filled(const char* format, const std::vector<std::string>& values, bool values_own = false);
 
 }  // namespace ending
 

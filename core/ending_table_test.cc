@@ -143,6 +143,17 @@ TEST(Filled, HolesTakeTheValuesInOrder) {
   EXPECT_EQ(ending::Filled("%s and %s", {"one"}).Joined(), "one and %s");
 }
 
+// The characters a folder's name may not hold are named in the tools' own words ("或" is
+// GBK, not the system's code page): the whole text is one of ours.
+TEST(Filled, TheFolderNamesCharactersAreOurText) {
+  Ending e;
+  e.what = ending::What::kFolderNameUnusable;
+  e.path = "%;";
+  const ending::Text text = ending::Render({}, e).text;
+  EXPECT_TRUE(text.AllOwn());
+  EXPECT_NE(text.Joined().find("% \xBB\xF2 ;"), std::string::npos);
+}
+
 // The first row that names the ending (and its step, where the row names one) decides, in the
 // tables' order; the rows of every tool come last.
 TEST(Render, TheFirstMatchingRowDecides) {

@@ -14,9 +14,7 @@ ending::Ending CheckToolFolder(const std::string& tool_folder, size_t longest_pa
   using ending::What;
   std::string found;
   for (char c : forbidden) {
-    if (tool_folder.find(c) == std::string::npos) continue;
-    if (!found.empty()) found += " 或 ";
-    found += c;
+    if (tool_folder.find(c) != std::string::npos) found += c;
   }
   if (!found.empty()) return ending::WithPath(What::kFolderNameUnusable, found);
   const size_t length = host::PathLength(tool_folder);

@@ -33,7 +33,7 @@ ending::Ending TakeRunLock(const std::string& tool_folder, std::unique_ptr<host:
 
 // kOk, or kToolFolderTooLong (status: the folder's length, limit_ms: the longest it may be,
 // both as the system counts them) or kFolderNameUnusable (path: the characters found, in the
-// order of forbidden, joined by " 或 ").
+// order of forbidden; the pupil's text names each).
 ending::Ending CheckToolFolder(const std::string& tool_folder, size_t longest_path,
                                const std::string& forbidden);
 

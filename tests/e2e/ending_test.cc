@@ -125,7 +125,7 @@ Made Make(const Case& c, Platform platform, const std::string& name = "tools",
                                                     : e2e::kCh32;
   if (c.cause != Cause::kToolFolderTooLong) tools.folder().Write(family.user_program, family.hello);
   if (c.cause == Cause::kFolderNameUnusable)
-    m.path = platform == Platform::kWindows ? u8"% 或 ;" : ":";
+    m.path = platform == Platform::kWindows ? "%;" : ":";
 
   std::string plan;
   e2e::Environment environment;
@@ -313,8 +313,23 @@ void Check(const Case& c, const Made& m) {
     }
   } else {
     const std::string output = e2e::WithoutCarriageReturns(m.outcome.output);
-    const std::string head = e2e::ConsoleBytes(tools.platform(), before);
-    const std::string tail = e2e::ConsoleBytes(tools.platform(), after + "\n");
+    // Through the pipe the tools' own words are GBK and the path, a name the system gave, is
+    // in the system's code page (Linux: all UTF-8).
+    const std::string marked =
+        endings::Expand(c.text, "\x02", "{report}", "\x01", e2e::LongestPath(tools.platform()));
+    const auto pipe_bytes = [&](const std::string& part) {
+      const std::string path = tools.platform() == Platform::kWindows
+                                   ? e2e::InCodePage(tools.code_page(), m.path)
+                                   : m.path;
+      std::string bytes;
+      size_t from = 0;
+      for (size_t at = part.find('\x02'); at != npos; from = at + 1, at = part.find('\x02', from))
+        bytes += e2e::ConsoleBytes(tools.platform(), part.substr(from, at - from)) + path;
+      return bytes + e2e::ConsoleBytes(tools.platform(), part.substr(from));
+    };
+    const auto [marked_before, marked_after] = AroundTheReport(marked);
+    const std::string head = pipe_bytes(marked_before);
+    const std::string tail = pipe_bytes(marked_after + "\n");
     // The ending's line is the run's last words; a line may stand before it (ch57build's
     // success line), never after.
     EXPECT_GE(output.size(), head.size() + tail.size()) << output;

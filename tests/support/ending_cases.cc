@@ -192,12 +192,12 @@ std::vector<Case> Make() {
           .Shows(kPortTakenText)
           .Logs("COM3 is held by another program"),
       // The batch file and the search path cannot take the folder's name ({path}: the
-      // characters found, which differ by platform).
+      // characters found, which differ by platform; {named}: each of them named).
       C("voiceprog", Cause::kFolderNameUnusable, What::kFolderNameUnusable)
-          .Path("% 或 ;")
-          .Shows(u8"LumoBlock 所在的文件夹名里有 {path}，下载程序无法使用，请把 LumoBlock "
+          .Path("%;")
+          .Shows(u8"LumoBlock 所在的文件夹名里有 {named}，下载程序无法使用，请把 LumoBlock "
                  u8"放到名字里没有这些字符的文件夹")
-          .Logs("not built: the tool folder's name holds {path}"),
+          .Logs("not built: the tool folder's name holds the characters {path}"),
       C("voiceprog", Cause::kDownloadProgramMissing, What::kHandOffNotStarted)
           .OfStep(Step::kNone, "asr-download.exe")
           .Status(u8"下载程序没有启动")
@@ -300,7 +300,10 @@ ending::Ending EndingOf(const Case& c, const std::string& tool_folder, const std
 std::string Expand(const std::string& text, const std::string& path, const std::string& report,
                    const std::string& ports, size_t longest_path) {
   std::string out = text;
+  std::string named;  // each of the path's characters, joined as the tools name them
+  for (char c : path) named += (named.empty() ? "" : u8" 或 ") + std::string(1, c);
   ReplaceAll(&out, "{path}", path);
+  ReplaceAll(&out, "{named}", named);
   ReplaceAll(&out, "{limit}", std::to_string(longest_path));
   ReplaceAll(&out, "{ports}", ports);
   ReplaceAll(&out, "{report}", report);

@@ -84,7 +84,8 @@ const std::vector<Case>& Cases();
 ending::Ending EndingOf(const Case& c, const std::string& tool_folder, const std::string& report);
 
 // A text of a case with its holes filled: {report} and {ports} as given, {path} with the
-// ending's path (as the platform writes it), {limit} with the longest path the tool's system
+// ending's path (as the platform writes it), {named} with each of the path's characters joined
+// by " 或 ", {limit} with the longest path the tool's system
 // opens.
 std::string Expand(const std::string& text, const std::string& path, const std::string& report,
                    const std::string& ports, size_t longest_path);
