@@ -124,8 +124,7 @@ Made Make(const Case& c, Platform platform, const std::string& name = "tools",
                               : tool == "ch57build" ? e2e::kCh57
                                                     : e2e::kCh32;
   if (c.cause != Cause::kToolFolderTooLong) tools.folder().Write(family.user_program, family.hello);
-  if (c.cause == Cause::kFolderNameUnusable)
-    m.path = platform == Platform::kWindows ? "%;" : ":";
+  if (c.cause == Cause::kFolderNameUnusable) m.path = platform == Platform::kWindows ? "%;" : ":";
 
   std::string plan;
   e2e::Environment environment;
