@@ -2,12 +2,12 @@
 // to the board simulator, which emulates the line time of 115200 baud, as the Linux program
 // and, when a Wine prefix is given (WINEPREFIX, with a running wineserver and a display), as
 // the Windows program under Wine. Prints the block phase (erase acknowledged to options
-// acknowledged) as a ratio of its line-time floor, the whole run from the first sync byte to
-// the end of the tool, and the turnaround after each block as the simulator stamped it (from
-// the reply's last byte to the next block's first; 1 ms of it the wait the protocol asks).
-// Then the modelled figures of a real Windows PC, whose timers run on a 15.625 ms tick unless
-// the download raises their resolution (Wine's timers are exact, and no real Windows PC can be
-// measured here).
+// acknowledged) as a ratio of its floor (the line time and the waits the protocol asks for), the
+// whole run from the first sync byte to the end of the tool, and the turnaround after each block as
+// the simulator stamped it (from the reply's last byte to the next block's first; 1 ms of it the
+// wait the protocol asks). Then the modelled figures of a real Windows PC, whose timers run on
+// a 15.625 ms tick unless the download raises their resolution (Wine's timers are exact, and no
+// real Windows PC can be measured here).
 //   download_bench DIST_FOLDER BUILD_PARENT   (BUILD_PARENT holds linux/ and windows/)
 #include <chrono>
 #include <cstdio>
@@ -90,21 +90,27 @@ int Measure(const fs::path& builds, e2e::Platform platform, long image_bytes) {
   const double options_ack = LogTime(log, "sent options reply");
   // The block phase crosses the line as blocks of 141 bytes and their 9-byte answers, then
   // the 53-byte options frame and its answer, 11 bits a byte.
+  // The floor adds the waits the protocol asks for: 100 ms after the first block, 1 ms after
+  // each block's answer, before the options frame and after its answer. Without them a short
+  // image could never come near its floor (3000 bytes: the 100 ms are 0.29 of 0.35 s).
   const long blocks = (image_bytes + 127) / 128;
-  const double floor = (blocks * (141.0 + 9.0) + 53.0 + 9.0) * 11.0 / 115200.0;
+  const double floor = (blocks * (141.0 + 9.0) + 53.0 + 9.0) * 11.0 / 115200.0 + 0.100 +
+                       (blocks + 2) * kAskedWaitMs / 1000.0;
   const double phase = options_ack - erase_ack;
   std::printf(
-      "  %s, %6ld bytes, %3ld blocks: block phase %.2f s, line-time floor %.2f s, ratio %.3f;"
+      "  %s, %6ld bytes, %3ld blocks: block phase %.2f s, floor %.2f s, ratio %.3f;"
       " whole run %.2f s (first sync byte to the tool's end)\n",
       e2e::Name(platform), image_bytes, blocks, phase, floor, phase / floor, tool_end - sync);
-  // The whole run is set against the same line-time floor of the blocks.
+  // The whole run is set against the same floor of the blocks.
   std::printf(
-      "RESULT\tdownload %s %ld B, block phase\t%.2f s\t%.2f s (line time)\t%.3f\tat most 1.10 "
+      "RESULT\tdownload %s %ld B, block phase\t%.2f s\t%.2f s (line time and waits)\t%.3f\tat most "
+      "1.05 "
       "(%s)\n",
       e2e::Name(platform), image_bytes, phase, floor, phase / floor,
-      phase / floor <= 1.10 ? "met" : "not met");
-  std::printf("RESULT\tdownload %s %ld B, whole run\t%.2f s\t%.2f s (line time)\t%.3f\t-\n",
-              e2e::Name(platform), image_bytes, tool_end - sync, floor, (tool_end - sync) / floor);
+      phase / floor <= 1.05 ? "met" : "not met");
+  std::printf(
+      "RESULT\tdownload %s %ld B, whole run\t%.2f s\t%.2f s (line time and waits)\t%.3f\t-\n",
+      e2e::Name(platform), image_bytes, tool_end - sync, floor, (tool_end - sync) / floor);
   // The turnaround: from the board's reply to a block (its last byte out) to the next
   // block's first bytes, 1 ms of it the wait the tool asks for after each reply.
   const double median = TurnaroundMs(log, "median");
