@@ -70,7 +70,7 @@ struct Ending {
   What what = What::kOk;
   Step step = Step::kNone;
   std::string program;         // the program's file name ("sdcc.exe")
-  int status = 0;              // kFailed: its exit status; kCrashed: the exception code
+  int status = 0;  // kFailed: its exit status; kCrashed: the exception code; kClosed: the signal
   unsigned long limit_ms = 0;  // kTimedOut: its limit
   std::string path;            // the file, folder, drive or device concerned
   int port = 0;                // the port's number

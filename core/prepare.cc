@@ -287,6 +287,7 @@ void Record(const TargetProfile& profile, const std::string& path,
     line += "; stopped: the next rewrite would pass " + std::to_string(kLargestPreparedProgram) +
             " bytes, so it is not built";
   runlog::Note(line);
+  runlog::Flush();
 }
 
 }  // namespace

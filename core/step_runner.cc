@@ -50,6 +50,7 @@ ending::Ending StepRunner::Run(const std::string& command_line, unsigned long li
   runlog::Note(
       "  in " + host::ConsoleToUtf8(host::CurrentFolder()) + ", limit " +
       (limit_ms == process::kInfinite ? std::string("none") : std::to_string(limit_ms) + " ms"));
+  runlog::Flush();  // a run killed during the step still shows where it was
   const unsigned long long started = host::Milliseconds();
   ending::Ending end = process::RunChild(command_line, limit_ms, capture_.get());
   const unsigned long long took = host::Milliseconds() - started;
@@ -63,7 +64,9 @@ ending::Ending StepRunner::Run(const std::string& command_line, unsigned long li
                : end.what == What::kTimedOut
                    ? "  ran past its limit after " + std::to_string(took) + " ms and was ended"
                : end.what == What::kClosed
-                   ? "  was ended after " + std::to_string(took) + " ms: the tool was closed"
+                   ? "  was ended after " + std::to_string(took) + " ms: the tool was closed" +
+                         (end.status > 0 ? " (ended by signal " + std::to_string(end.status) + ")"
+                                         : std::string())
                : end.what == What::kCrashed ? "  crashed (" + ending::ExceptionCode(end.status) +
                                                   ") after " + std::to_string(took) + " ms"
                                             : "  ended with status " + std::to_string(end.status) +

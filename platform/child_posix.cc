@@ -231,6 +231,7 @@ ending::Ending RunChild(const std::string& command_line, unsigned long limit_ms,
                          : closed ? ending::What::kClosed
                                   : ending::What::kTimedOut);
     if (!ended && !closed) outcome.limit_ms = limit_ms;
+    if (closed) outcome.status = g_interrupted;  // the signal that closed the tool
     // Whatever the child started ends with its step; past its limit, the child too.
     kill(-pid, SIGKILL);
     // Before the child is reaped, which frees its group's number for another process.

@@ -14,18 +14,15 @@
 namespace {
 
 // The work title: whether one stands (the old title is then on the terminal's title stack),
-// the close signal caught meanwhile, and the signal actions that were in place before.
+// whether the close signals are caught, and the signal actions that were in place before.
 bool g_title_set = false;
-volatile std::sig_atomic_t g_close_signal = 0;
+bool g_catching = false;
 constexpr int kCloseSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction g_old_actions[std::size(kCloseSignals)];
 
 // The running step's child has a process group of its own, so the terminal's signal never
 // reaches it: the step runner ends it when it sees the flag.
-void OnCloseSignal(int signal) {
-  g_close_signal = signal;
-  process::g_interrupted = 1;
-}
+void OnCloseSignal(int signal) { process::g_interrupted = signal; }
 
 // A signal that was ignored when the tool started (nohup) stays ignored.
 void CatchCloseSignals() {
@@ -56,10 +53,16 @@ namespace host {
 
 // Terminals have no portable way to read a title, so the old one is pushed onto xterm's title
 // stack (CSI 22;0 t) and popped at the end (CSI 23;0 t); terminals without the stack ignore both.
+// The close signals are caught from the first work title on, whatever standard output is: a
+// host that ends the tool through its pipe sends a termination request too, and the step must
+// end with the tool's own record of it.
 void SetWorkTitle(const std::string& gbk) {
+  if (!g_catching) {
+    CatchCloseSignals();
+    g_catching = true;
+  }
   if (!isatty(STDOUT_FILENO)) return;
   if (!g_title_set) {
-    CatchCloseSignals();
     WriteControl("\033[22;0t");
     g_title_set = true;
   }
@@ -71,17 +74,17 @@ void BeginTool() {}
 bool WorkInterrupted() { return process::g_interrupted != 0; }
 
 void RestoreTitle() {
-  if (!g_title_set) return;
-  WriteControl("\033[23;0t");
+  if (g_title_set) WriteControl("\033[23;0t");
   g_title_set = false;
+  if (!g_catching) return;
+  g_catching = false;
   ReleaseCloseSignals();
   // The close asked for meanwhile ends the program now, as the signal would have ended it.
-  if (g_close_signal != 0) {
-    runlog::Note("ended by signal " + std::to_string(g_close_signal) +
-                 " (the terminal was closed "
-                 "or interrupted)");
+  const int signal = process::g_interrupted;
+  if (signal != 0) {
+    runlog::Note("ended by signal " + std::to_string(signal));
     runlog::Flush();
-    raise(g_close_signal);
+    raise(signal);
   }
 }
 

@@ -220,10 +220,10 @@ std::string TextToUtf8(const ending::Text& text);
 // SetWorkTitle keeps the old title (Linux: on the terminal's title stack); RestoreTitle gives
 // it back, and does nothing when no title was set.
 //
-// Linux: while a work title stands, the terminal's interrupt (Ctrl+C), its hang-up (the window
-// closed) and a termination request end the running step's child at once and make
-// WorkInterrupted() true; RestoreTitle then ends the program as that signal ends a program, once
-// the old title is back. Windows: the console's Ctrl+C, Ctrl+Break and close end the running
+// Linux: from the first SetWorkTitle on, on a terminal or not, the terminal's interrupt
+// (Ctrl+C), its hang-up (the window closed) and a termination request (a host ending the tool)
+// end the running step's child at once and make WorkInterrupted() true; RestoreTitle then ends
+// the program as that signal ends a program, once the old title is back. Windows: the console's Ctrl+C, Ctrl+Break and close end the running
 // step's child with everything it started at any time (see BeginTool) and make
 // WorkInterrupted() true, and the system then ends the program.
 void SetWorkTitle(const std::string& gbk);

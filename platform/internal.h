@@ -49,8 +49,9 @@ extern int (*g_open)(const char* path, int flags);
 
 namespace process {
 
-// Linux: set when the terminal window was closed (a signal); a running step's child is then
-// ended with its process group at once.
+// Linux: the signal that closed the tool (the terminal's interrupt or hang-up, a termination
+// request), 0 while none came; a running step's child is then ended with its process group at
+// once.
 extern volatile std::sig_atomic_t g_interrupted;
 
 // Windows: the tool is being closed (the window tools' window while they work, the console's

@@ -25,7 +25,7 @@ constexpr int kBarWidth = 30;
 // The terminal is the window: its interrupt (Ctrl+C), its hang-up (the terminal closed) and a
 // termination request close it. The running step's child has a process group of its own, so
 // the terminal's signal never reaches it: the step runner ends it when it sees the flag.
-void OnCloseSignal(int) { process::g_interrupted = 1; }
+void OnCloseSignal(int signal) { process::g_interrupted = signal; }
 
 void CatchCloseSignals() {
   struct sigaction action {};

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -194,5 +195,51 @@ TEST_P(CloseDuringHandOff, TheDownloadProgramRunsToItsEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Platforms, CloseDuringHandOff, ::testing::ValuesIn(e2e::kPlatforms),
                          [](const auto& info) { return e2e::Name(info.param); });
+
+// The host ends a console tool through its pipe (a termination request), or the tool is
+// killed outright (kill -9): the compile it was running ends with it, grandchildren included,
+// and writes nothing afterwards; no later step starts. The run log shows where the run was:
+// the step had started, and a termination request names its signal.
+TEST(KilledTool, LeavesNothingRunningOrWrittenLater) {
+  const struct {
+    const char* tool;
+    const char* signal;
+    const char* image;  // the compile's output, which the step would write after its sleep
+  } cases[] = {
+      {"ch32hex", "TERM", "ch32v103/out/main.o"},
+      {"stcprog", "KILL", "lumo/out/main.ihx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    const std::string tool = c.tool;
+    std::unique_ptr<e2e::ConsoleFolder> tools =
+        tool == "stcprog" ? std::make_unique<StcFolder>(Platform::kLinux)
+                          : std::make_unique<e2e::ConsoleFolder>(Platform::kLinux);
+    tools->folder().Write("lumo/main.c", e2e::kStcPlain);
+    tools->folder().Write("ch32v103/main.cpp", e2e::kCh32.hello);
+    const fs::path records = tools->folder().scratch() / "recorder.log";
+    const Outcome run = tools->RunScript(
+        CloseScript(Platform::kLinux, tool, records.string(), "compile", c.signal) +
+            "; sleep 3; pgrep -f '" + tools->folder().scratch().filename().string() +
+            ".*(riscv-none-embed-[g]|sdc[c])' >/dev/null && echo 'a step is left running'; true",
+        "compile=sleep:2000", {"TOOL=" + (tools->path() / tool).string()});
+    EXPECT_FALSE(run.timed_out) << run.output;
+    const long after = EndedAfterMs(run);
+    EXPECT_GE(after, 0) << run.output;
+    EXPECT_LT(after, 1500) << run.output;
+    const std::string ended = std::string("status ") + (tool == "stcprog" ? "137" : "143");
+    EXPECT_NE(run.output.find(ended), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("left running"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(tools->path() / c.image)) << "written after the tool had ended";
+    EXPECT_EQ(e2e::Steps(tools->Records()), std::vector<std::string>{"compile"});
+    const std::string log = tools->folder().Read("logs/" + tool + ".log");
+    EXPECT_NE(log.find("preparation of "), std::string::npos) << log;
+    EXPECT_NE(log.find("step: "), std::string::npos) << log;
+    if (tool == "ch32hex") {
+      EXPECT_NE(log.find("the tool was closed (ended by signal 15)"), std::string::npos) << log;
+      EXPECT_NE(log.find(" s  ended by signal 15\n"), std::string::npos) << log;
+    }
+  }
+}
 
 }  // namespace
