@@ -20,6 +20,7 @@ const Row kEndings[] = {
     // The desktop that is not there: the converter would fail with a message of its own about
     // a file it cannot open.
     {What::kNoDesktop, Step::kNone, nullptr, Words::kText, kNoDesktop, nullptr, Fill::kPath},
+    {What::kDesktopNotInCodePage, Step::kNone, nullptr, Words::kText, kDesktopNotInCodePage},
     {What::kStepEnding, Step::kNone, nullptr, Words::kStepReport},
     // ch32drive
     {What::kImageUnusable, Step::kNone, nullptr, Words::kText, kImageUnusable, nullptr,

@@ -20,6 +20,10 @@ inline constexpr char kHexOnDesktop[] = "编译成功 生成main.hex在桌面";
 // ch32hex: the desktop folder is not there (%s is the folder; empty when there is none at
 // all), so main.hex has nowhere to go.
 inline constexpr char kNoDesktop[] = "找不到桌面文件夹 %s，无法生成 main.hex";
+// The desktop's name holds characters that the system's code page lacks, and it has no short
+// name: the compilers cannot be given the path of main.hex.
+inline constexpr char kDesktopNotInCodePage[] =
+    "桌面文件夹的名字里有这台电脑的语言设置不支持的字符，无法生成 main.hex";
 
 // ch32drive: follows the image size of a successful copy; the walk met no removable drive.
 inline constexpr char kBytesCopied[] = "字节复制成功";

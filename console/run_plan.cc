@@ -149,6 +149,10 @@ BuildResult RunBuild(const ConsoleTool& tool, StepRunner* runner) {
   for (const std::string& stale : tool.stale_outputs) host::RemoveFile(PathOf(stale, values));
   result.ending = preparation;
   if (!result.ending.ok()) return result;
+  if (tool.uses_desktop && !host::FitsCodePage(host::Folder::kDesktop)) {
+    result.ending = ending::WithPath(ending::What::kDesktopNotInCodePage, values.desktop_folder);
+    return result;
+  }
   if (tool.uses_desktop && !host::FolderExists(values.desktop_folder)) {
     // In the system's own encoding.
     result.ending = ending::WithPath(ending::What::kNoDesktop, values.desktop_folder);

@@ -88,6 +88,14 @@ std::string Describe(const Ending& e) {
     case What::kFolderNameUnusable:
       text = "not built: the tool folder's name holds the characters " + e.path;
       break;
+    case What::kFolderNotInCodePage:
+      text = "not built: the tool folder " + e.path +
+             " cannot be named in the system's code page, not even by its short name";
+      break;
+    case What::kDesktopNotInCodePage:
+      text = "not built: the desktop folder " + e.path +
+             " cannot be named in the system's code page, not even by its short name";
+      break;
     case What::kNoDesktop:
       text = "not built: no desktop folder " + e.path;
       break;

@@ -33,16 +33,18 @@ enum class What {
   kOutputPathTooLong,  // its file (path) lies past the longest path the system opens
 
   // The tool folder, told before anything runs.
-  kAnotherRun,          // another run holds the tool folder's lock (a double click)
-  kToolFolderTooLong,   // path: the folder, status: its length, limit_ms: the longest it may be
-  kFolderNameUnusable,  // path: the characters in its name the outside programs cannot take
+  kAnotherRun,           // another run holds the tool folder's lock (a double click)
+  kToolFolderTooLong,    // path: the folder, status: its length, limit_ms: the longest it may be
+  kFolderNameUnusable,   // path: the characters in its name the outside programs cannot take
+  kFolderNotInCodePage,  // path: the folder, whose name the system's code page cannot hold
 
   // What the tools need around the build.
-  kNoDesktop,           // path: the desktop folder that is not there (may be empty)
-  kBuildFolderMissing,  // path: the folder the steps must run in
-  kImageUnusable,       // path: the image that cannot be opened or filled up
-  kImageIncomplete,     // step, program, path: the image its step left, status: its size in
-                        // bytes, fewer than it must hold (a full disk)
+  kNoDesktop,             // path: the desktop folder that is not there (may be empty)
+  kDesktopNotInCodePage,  // path: the desktop folder, whose name the code page cannot hold
+  kBuildFolderMissing,    // path: the folder the steps must run in
+  kImageUnusable,         // path: the image that cannot be opened or filled up
+  kImageIncomplete,       // step, program, path: the image its step left, status: its size in
+                          // bytes, fewer than it must hold (a full disk)
 
   // Delivery.
   kPortMissing,        // port: no such port on this PC
@@ -69,7 +71,7 @@ enum class Step { kNone, kCompile, kLink, kConvert };
 struct Ending {
   What what = What::kOk;
   Step step = Step::kNone;
-  std::string program;         // the program's file name ("sdcc.exe")
+  std::string program;  // the program's file name ("sdcc.exe")
   int status = 0;  // kFailed: its exit status; kCrashed: the exception code; kClosed: the signal
   unsigned long limit_ms = 0;  // kTimedOut: its limit
   std::string path;            // the file, folder, drive or device concerned
@@ -92,7 +94,7 @@ struct Ending {
   // nothing is to be cleaned up after it.
   bool BeforeAnything() const {
     return what == What::kAnotherRun || what == What::kToolFolderTooLong ||
-           what == What::kFolderNameUnusable;
+           what == What::kFolderNameUnusable || what == What::kFolderNotInCodePage;
   }
   // A step's own ending: its program could not run, ran too long, failed or left no file.
   bool OfStep() const { return what >= What::kCannotStart && what <= What::kOutputPathTooLong; }

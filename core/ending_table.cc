@@ -160,6 +160,7 @@ const Row kEveryTool[] = {
      Fill::kLengthAndLimit},
     {What::kFolderNameUnusable, Step::kNone, nullptr, Words::kText, kFolderNameUnusable, nullptr,
      Fill::kCharacters},
+    {What::kFolderNotInCodePage, Step::kNone, nullptr, Words::kText, kFolderNotInCodePage},
     {What::kProgramPathTooLong, Step::kNone, nullptr, Words::kText, kUserProgramPathTooLong,
      nullptr, Fill::kLongestPathAndTail},
     {What::kProgramNotWritten, Step::kNone, nullptr, Words::kText, kUserProgramNotWritten, nullptr,

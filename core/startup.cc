@@ -12,6 +12,8 @@ ending::Ending TakeRunLock(const std::string& tool_folder, std::unique_ptr<host:
 ending::Ending CheckToolFolder(const std::string& tool_folder, size_t longest_path,
                                const std::string& forbidden) {
   using ending::What;
+  if (!host::FitsCodePage(host::Folder::kTool))
+    return ending::WithPath(What::kFolderNotInCodePage, host::NativePath(tool_folder));
   std::string found;
   for (char c : forbidden) {
     if (tool_folder.find(c) != std::string::npos) found += c;

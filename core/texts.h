@@ -65,6 +65,13 @@ inline constexpr char kFolderNameUnusable[] =
     "LumoBlock 所在的文件夹名里有 %s，下载程序无法使用，请把 LumoBlock "
     "放到名字里没有这些字符的文件夹";
 
+// The tool folder's name holds characters that the system's code page lacks and the volume
+// gives no short name: the compilers, which take their paths in that code page, cannot be
+// given it.
+inline constexpr char kFolderNotInCodePage[] =
+    "LumoBlock 所在的文件夹名里有这台电脑的语言设置不支持的字符，编译器无法使用，请把 LumoBlock "
+    "放到名字只有英文字母和数字的文件夹";
+
 // The user program's own path is longer than the system's file calls take, so it cannot be
 // read or prepared: %zu is the longest path in characters, %s the path's end.
 inline constexpr char kUserProgramPathTooLong[] =

@@ -149,6 +149,9 @@ std::string DesktopFolder() {
   return Trimmed(setting.empty() ? home + "/Desktop" : setting);
 }
 
+// Linux names files in bytes: any name can be given to the programs.
+bool FitsCodePage(Folder) { return true; }
+
 std::vector<std::string> DriveRoots() {
   std::vector<std::string> roots;
   for (const Mount& m : BlockDeviceMounts()) roots.push_back(m.folder);

@@ -8,12 +8,43 @@
 
 #include "platform/drives_win32.h"
 #include "platform/host.h"
+#include "platform/win32_text.h"
 
 namespace drives_win32 {
 
 DriveCalls& Calls() {
-  static DriveCalls calls{GetDriveTypeA, GetVolumeInformationA};
+  static DriveCalls calls{GetDriveTypeA, GetVolumeInformationA, GetShortPathNameW};
   return calls;
+}
+
+namespace {
+
+// The text in the system's code page; false when a character does not fit (no best fit: a
+// look-alike would name another file).
+bool Fits(const std::wstring& wide, std::string* ansi) {
+  *ansi = NarrowFrom(wide, CP_ACP);
+  if (GetACP() == CP_UTF8 || wide.empty()) return true;
+  BOOL used_default = FALSE;
+  const int n =
+      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                          nullptr, 0, nullptr, &used_default);
+  return n > 0 && !used_default;
+}
+
+}  // namespace
+
+bool InCodePage(const std::wstring& wide, std::string* ansi) {
+  if (Fits(wide, ansi)) return true;
+  const DWORD n = Calls().short_path(wide.c_str(), nullptr, 0);
+  if (n == 0) return false;
+  std::wstring short_form(n, L'\0');
+  const DWORD got = Calls().short_path(wide.c_str(), &short_form[0], n);
+  if (got == 0 || got >= n) return false;
+  short_form.resize(got);
+  std::string fitting;
+  if (!Fits(short_form, &fitting)) return false;
+  *ansi = fitting;
+  return true;
 }
 
 }  // namespace drives_win32
@@ -24,39 +55,60 @@ bool SetCurrentFolder(const std::string& path) { return SetCurrentDirectoryA(pat
 
 namespace {
 
-// The running program's own path; empty when it cannot be found.
-std::string ProgramPath() {
+// The running program's own path, from the wide call; empty when it cannot be found.
+std::wstring ProgramPath() {
   // The module path may be longer than MAX_PATH; grow until it fits.
-  std::vector<char> buffer(MAX_PATH);
+  std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
-    const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return std::string();
-    if (n < buffer.size()) {
-      return std::string(buffer.data(), n);
-    }
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return std::wstring();
+    if (n < buffer.size()) return std::wstring(buffer.data(), n);
     buffer.resize(buffer.size() * 2);
   }
+}
+
+// The tool folder (ending in its separator) as the ANSI calls take it; false when neither its
+// name nor its short form fits the system's code page.
+bool AnsiToolFolder(std::string* folder) {
+  const std::wstring path = ProgramPath();
+  const size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) {
+    folder->clear();
+    return true;
+  }
+  return drives_win32::InCodePage(path.substr(0, slash + 1), folder);
+}
+
+bool AnsiDesktopFolder(std::string* folder) {
+  wchar_t wide[MAX_PATH + 1] = {};
+  folder->clear();
+  if (!SHGetSpecialFolderPathW(nullptr, wide, CSIDL_DESKTOPDIRECTORY, FALSE)) return true;
+  return drives_win32::InCodePage(wide, folder);
 }
 
 }  // namespace
 
 std::string ToolFolder() {
-  const std::string path = ProgramPath();
-  const size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  std::string folder;
+  AnsiToolFolder(&folder);
+  return folder;
 }
 
 std::string ProgramFile() {
-  const std::string path = ProgramPath();
-  const size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::wstring path = ProgramPath();
+  const size_t slash = path.find_last_of(L"\\/");
+  return NarrowFrom(slash == std::wstring::npos ? path : path.substr(slash + 1), CP_ACP);
 }
 
 std::string DesktopFolder() {
-  char folder[MAX_PATH + 1] = {};
-  if (!SHGetSpecialFolderPathA(nullptr, folder, CSIDL_DESKTOPDIRECTORY, FALSE))
-    return std::string();
+  std::string folder;
+  AnsiDesktopFolder(&folder);
   return folder;
+}
+
+bool FitsCodePage(Folder folder) {
+  std::string ignored;
+  return folder == Folder::kTool ? AnsiToolFolder(&ignored) : AnsiDesktopFolder(&ignored);
 }
 
 std::vector<std::string> DriveRoots() {

@@ -81,7 +81,9 @@ bool SetCurrentFolder(const std::string& path);
 std::string GbkToUtf8(const std::string& gbk);
 
 // The folder of the running program, ending in the platform's separator ("C:\Tools\",
-// "/opt/tools/"). The tools build every path from it. Empty when it cannot be found.
+// "/opt/tools/"). The tools build every path from it. Empty when it cannot be found. Windows:
+// in the system's code page, as the ANSI calls and the compilers take it; its short (8.3) form
+// where a character of its name does not fit the code page (FitsCodePage).
 std::string ToolFolder();
 
 // The file name of the running program ("stcprog.exe", "stcprog"); empty when it cannot be
@@ -89,8 +91,15 @@ std::string ToolFolder();
 std::string ProgramFile();
 
 // The file-system folder of the user's desktop, without a trailing separator; empty text
-// when there is none.
+// when there is none. Windows: in the system's code page as ToolFolder is.
 std::string DesktopFolder();
+
+// Whether the folder can be named in the system's code page, as it is or by its short form, so
+// that the ANSI programs the tools start can be given it. False only on Windows, for a name
+// with characters the code page lacks (a Korean name on a Chinese system, a Chinese one on an
+// English system) on a volume without short names; the folder's name then holds '?'.
+enum class Folder { kTool, kDesktop };
+bool FitsCodePage(Folder folder);
 
 // True when the file can be opened for reading (it is closed again at once).
 bool FileExists(const std::string& path);
@@ -223,9 +232,9 @@ std::string TextToUtf8(const ending::Text& text);
 // Linux: from the first SetWorkTitle on, on a terminal or not, the terminal's interrupt
 // (Ctrl+C), its hang-up (the window closed) and a termination request (a host ending the tool)
 // end the running step's child at once and make WorkInterrupted() true; RestoreTitle then ends
-// the program as that signal ends a program, once the old title is back. Windows: the console's Ctrl+C, Ctrl+Break and close end the running
-// step's child with everything it started at any time (see BeginTool) and make
-// WorkInterrupted() true, and the system then ends the program.
+// the program as that signal ends a program, once the old title is back. Windows: the console's
+// Ctrl+C, Ctrl+Break and close end the running step's child with everything it started at any time
+// (see BeginTool) and make WorkInterrupted() true, and the system then ends the program.
 void SetWorkTitle(const std::string& gbk);
 bool WorkInterrupted();
 void RestoreTitle();

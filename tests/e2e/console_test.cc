@@ -288,4 +288,42 @@ TEST(ConsoleLinux, NoticeOnTheConsoleAndADesktopWithBlanks) {
 INSTANTIATE_TEST_SUITE_P(Platforms, ConsoleTools, ::testing::ValuesIn(e2e::kPlatforms),
                          [](const auto& info) { return e2e::Name(info.param); });
 
+// A tool folder and a desktop whose names the system's code page lacks (Korean on a Chinese
+// system, Chinese on an English one): the tools give the compilers, which take their paths in
+// that code page, the folders' short (8.3) forms, and the build goes on as from any folder.
+// Wine makes short names for every name; a volume without them is tested with a fake of the
+// call (platform/drives_win32_test.cc). The desktop is the one the shell's registry names.
+TEST(ConsoleToolsWindows, FoldersOutsideTheCodePageGoByTheirShortNames) {
+  const struct {
+    e2e::CodePage code_page;
+    const char* name;
+  } cases[] = {{e2e::CodePage::k936, u8"김민수"}, {e2e::CodePage::k1252, u8"小明"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(e2e::Name(c.code_page));
+    ConsoleFolder tools(Platform::kWindows, c.name);
+    tools.SetCodePage(c.code_page);
+    tools.folder().Write("ch32v103/main.cpp", kCh32Program);
+    const fs::path desktop = tools.folder().scratch() / c.name / "Desktop";
+    fs::create_directories(desktop);
+    const std::string key =
+        "'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders'";
+    const Outcome run = tools.RunScript(
+        "wine reg add " + key + " /v Desktop /t REG_EXPAND_SZ /d '" +
+        e2e::PlatformPath(Platform::kWindows, desktop) +
+        "' /f >/dev/null 2>&1; wine ./ch32hex.exe </dev/null; echo \"status $?\"; wine reg add " +
+        key + " /v Desktop /t REG_EXPAND_SZ /d '%USERPROFILE%\\Desktop' /f >/dev/null 2>&1");
+    ASSERT_FALSE(run.timed_out) << run.output;
+    EXPECT_NE(run.output.find("status 1"), std::string::npos) << run.output;
+    const std::vector<Record> records = tools.Records();
+    ASSERT_EQ(e2e::Steps(records), (std::vector<std::string>{"compile", "link", "convert"}));
+    // The folder by its short form ("~" in it), never with '?' for what the code page lacks.
+    for (const Record& r : records) {
+      EXPECT_EQ(r.command.find('?'), std::string::npos) << r.command;
+      EXPECT_NE(r.command.find('~'), std::string::npos) << r.command;
+    }
+    EXPECT_TRUE(fs::exists(desktop / "main.hex"));
+    EXPECT_EQ(tools.Boxes(), u8"提示\t编译成功 生成main.hex在桌面\n");
+  }
+}
+
 }  // namespace
