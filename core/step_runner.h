@@ -15,9 +15,9 @@
 #include "core/ending.h"
 #include "platform/process.h"
 
-// Everything the children of a run wrote, in order. The first kKept bytes are kept; reports
-// show at most two reads of at most 14095 bytes, so the rest is read and dropped, and memory
-// stays bounded however much a child writes.
+// Everything the children of a run wrote, in order. The first kKept bytes are kept; a report
+// reads at most its steps' capacities, far below that, so the rest is read and dropped, and
+// memory stays bounded however much a child writes.
 class Capture final : public process::OutputSink {
  public:
   static constexpr size_t kKept = 1 << 18;

@@ -1,7 +1,8 @@
 // What the tools need from the operating system besides processes, ports and windows:
 // files by the host's paths, folders, drives, the environment, console and message-box text
-// and code-page conversion. One implementation per platform (host_*_win32.cc,
-// host_*_posix.cc); tool code calls only these.
+// and code-page conversion. One implementation per platform and subject (files_, drives_,
+// environment_, console_ and encoding_win32.cc / _posix.cc), the common part in
+// host_common.cc; tool code calls only these.
 //
 // Paths are written as the host writes them, with backslashes; on Linux they become slashes.
 #ifndef LUMO_PLATFORM_HOST_H_

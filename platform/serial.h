@@ -1,9 +1,6 @@
-// One serial (COM) port, opened by number, used from the window's thread only.
-//
-// Windows: the device "\\.\COM<n>", opened without sharing, synchronous, under fixed
-// time-outs. Linux: the device that the link ports/COM<n> in the tool folder points to, else
-// /dev/ttyS<n-1>, opened exclusively as Windows opens a port, with the same read semantics.
-// One implementation per platform (serial_win32.cc, serial_posix.cc).
+// The serial line the downloads talk through (SerialLine, which the tests fake; CComPort, the
+// real port) and the serial ports this PC has. One implementation per platform
+// (serial_win32.cc, serial_posix.cc).
 #ifndef LUMO_PLATFORM_SERIAL_H_
 #define LUMO_PLATFORM_SERIAL_H_
 
@@ -59,6 +56,11 @@ class SerialLine {
   virtual void Close() = 0;
 };
 
+// One serial (COM) port, opened by number, used from the window's thread only.
+//
+// Windows: the device "\\.\COM<n>", opened without sharing, synchronous, under fixed
+// time-outs. Linux: the device that the link ports/COM<n> in the tool folder points to, else
+// /dev/ttyS<n-1>, opened exclusively as Windows opens a port, with the same read semantics.
 class CComPort : public SerialLine {
  public:
   // What Open asks of the port before it counts as open: every setting applied (a download
