@@ -164,11 +164,11 @@ BuildResult RunBuild(const ConsoleTool& tool, StepRunner* runner) {
   result.ending =
       build::RunSteps(runner,
                       {{Step::kCompile, JoinCommand(tool.compile, values), kCompileLimitMs, "",
-                        false, kReportCapacity},
+                        false, build::kReportCapacity},
                        {Step::kLink, JoinCommand(tool.link, values), kLinkLimitMs,
-                        PathOf(tool.linked_image, values), true, kReportCapacity},
+                        PathOf(tool.linked_image, values), true, build::kReportCapacity},
                        {Step::kConvert, JoinCommand(tool.convert, values), kConvertLimitMs,
-                        PathOf(tool.image, values), true, kReportCapacity}},
+                        PathOf(tool.image, values), true, build::kReportCapacity}},
                       nullptr, host::WorkInterrupted,
                       [&](size_t step) { host::SetWorkTitle(WorkTitle(tool, titles[step])); });
   if (!result.ending.ok()) {

@@ -36,8 +36,8 @@ std::string JoinCommand(const std::string& command, const RunValues& values);
 std::string PathOf(const std::string& path, const RunValues& values);
 
 struct ConsoleTool {
-  const TargetProfile* profile;
-  bool uses_desktop;
+  const TargetProfile* profile = nullptr;
+  bool uses_desktop = false;
   std::string compile;  // run unjudged: the link runs after a failed compile as well
   std::string link;
   std::string convert;
@@ -46,8 +46,8 @@ struct ConsoleTool {
   std::vector<std::string> stale_outputs;  // deleted before the steps, so an old file never
                                            // passes a check
   std::vector<std::string> intermediates;  // deleted after a successful build
-  const char* name;                        // the program, as the console's title names it
-  const char* converting;                  // the console's title text of the convert step
+  const char* name = nullptr;              // the program, as the console's title names it
+  const char* converting = nullptr;        // the console's title text of the convert step
 };
 
 // The console's title while the tool works on a step: "<tool>: <step>" (GBK).
@@ -56,8 +56,6 @@ std::string WorkTitle(const ConsoleTool& tool, const char* step);
 inline constexpr unsigned long kCompileLimitMs = 15000;
 inline constexpr unsigned long kLinkLimitMs = 10000;
 inline constexpr unsigned long kConvertLimitMs = 10000;
-// Capacity of a failure report: at most 4095 bytes of captured text are shown.
-inline constexpr size_t kReportCapacity = 4096;
 
 struct BuildResult {
   // kOk: every step ended well and the image exists; kClosed: the terminal asked the tool to

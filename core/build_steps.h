@@ -16,6 +16,10 @@
 
 namespace build {
 
+// What a failed step's report reads of the capture unless the step says otherwise: at most
+// 4095 bytes of captured text.
+inline constexpr size_t kReportCapacity = 4096;
+
 struct Step {
   ending::Step kind = ending::Step::kNone;
   std::string command;
@@ -27,7 +31,7 @@ struct Step {
   // compile and link so, and the linker's complaint follows the compiler's in the report).
   bool judged = true;
   // At most capacity - 1 bytes of captured text are reported when the build fails here.
-  size_t report_capacity = 4096;
+  size_t report_capacity = kReportCapacity;
 };
 
 // Runs the steps in order through the runner until one fails, and returns how the build

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/program_text.h"
@@ -48,7 +49,9 @@ size_t Size11Split(const TargetProfile& profile, ProgramText* program) {
 size_t HeaderSplit(const TargetProfile& profile, ProgramText* program) {
   const std::string& text = program->text();
   const size_t header = program->Find(profile.header);
-  if (header != npos) return std::min(header + profile.header_split_offset, text.size());
+  // Past the name, its closing quote and the character after it: the line's end where the
+  // include line ends there (in a CR LF file, between the CR and the LF).
+  if (header != npos) return std::min(header + std::strlen(profile.header) + 2, text.size());
   const size_t include = program->Find("#include");
   if (include == npos) return 0;
   const size_t line_end = text.find('\n', include);

@@ -28,8 +28,7 @@ struct TargetProfile {
   MarkerNaming naming;
   const char* size11_end_anchor;
   ArrayPlacement placement;
-  const char* header;       // kAfterHeader: the board header's name
-  int header_split_offset;  // kAfterHeader: from the header name's start to the next line
+  const char* header;  // kAfterHeader: the board header's name
   GlyphDialect glyphs;
 };
 
@@ -41,7 +40,6 @@ inline constexpr TargetProfile kStc8Profile{"stc8",
                                             "void setup",
                                             ArrayPlacement::kAfterHeader,
                                             "STC8HX.h",
-                                            10,
                                             kStc8Glyphs};
 inline constexpr TargetProfile kVoiceProfile{"voice",
                                              "asr-mcu\\main.c",
@@ -51,7 +49,6 @@ inline constexpr TargetProfile kVoiceProfile{"voice",
                                              "int main",
                                              ArrayPlacement::kBeforeMain,
                                              nullptr,
-                                             0,
                                              kRiscvGlyphs};
 inline constexpr TargetProfile kCh32v103Profile{"ch32v103",
                                                 "ch32v103\\main.cpp",
@@ -61,7 +58,6 @@ inline constexpr TargetProfile kCh32v103Profile{"ch32v103",
                                                 "int main",
                                                 ArrayPlacement::kAfterHeader,
                                                 "CH32V103.h",
-                                                12,
                                                 kRiscvGlyphs};
 inline constexpr TargetProfile kCh57xProfile{"ch57x",
                                              "ch57x\\main.c",
@@ -71,7 +67,6 @@ inline constexpr TargetProfile kCh57xProfile{"ch57x",
                                              "int main",
                                              ArrayPlacement::kAfterHeader,
                                              "CH57x_common.h",
-                                             16,
                                              kRiscvGlyphs};
 
 inline constexpr const TargetProfile* kTargetProfiles[] = {&kStc8Profile, &kVoiceProfile,

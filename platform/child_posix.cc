@@ -238,7 +238,7 @@ ending::Ending RunChild(const std::string& command_line, unsigned long limit_ms,
     TellWatcher(0);
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    drain.WaitForEnd(Clock::now() + std::chrono::seconds(2));
+    drain.WaitForEnd(Clock::now() + std::chrono::milliseconds(kDrainAfterEndMs));
   }
   if (outcome.ok()) {
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

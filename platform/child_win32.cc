@@ -35,8 +35,6 @@ bool g_assignment_fails = false;     // the tests' stand-in for Windows 7's nest
 bool g_handle_list_refused = false;  // the tests' stand-in for a system that refuses the list
 DWORD g_last_flags = 0;
 
-// How long the reader may go on after the child's end for what is still in the pipe.
-constexpr DWORD kDrainAfterEndMs = 2000;
 // Without a job: how often the processes are looked at for what the step's processes started.
 constexpr DWORD kLookEveryMs = 100;
 // Without a job, at the step's end: how long the ended processes are given to be gone before

@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/internal.h"
 
 namespace host {
 
 bool SetCurrentFolder(const std::string& path) { return chdir(NativePath(path).c_str()) == 0; }
 
-namespace {
-
-// The running program's own path; empty when it cannot be found.
 std::string ProgramPath() {
   std::vector<char> buffer(PATH_MAX + 1);
   for (;;) {
@@ -29,19 +27,7 @@ std::string ProgramPath() {
   }
 }
 
-}  // namespace
-
-std::string ToolFolder() {
-  const std::string path = ProgramPath();
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string ProgramFile() {
-  const std::string path = ProgramPath();
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+bool IsSeparator(char c) { return c == '/'; }
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "platform/drives_win32.h"
 #include "platform/host.h"
+#include "platform/internal.h"
 #include "platform/win32_text.h"
 
 namespace drives_win32 {
@@ -56,7 +57,7 @@ bool SetCurrentFolder(const std::string& path) { return SetCurrentDirectoryA(pat
 namespace {
 
 // The running program's own path, from the wide call; empty when it cannot be found.
-std::wstring ProgramPath() {
+std::wstring WideProgramPath() {
   // The module path may be longer than MAX_PATH; grow until it fits.
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
@@ -67,16 +68,18 @@ std::wstring ProgramPath() {
   }
 }
 
-// The tool folder (ending in its separator) as the ANSI calls take it; false when neither its
-// name nor its short form fits the system's code page.
-bool AnsiToolFolder(std::string* folder) {
-  const std::wstring path = ProgramPath();
-  const size_t slash = path.find_last_of(L"\\/");
+// The program's path as the ANSI calls take it: its folder in the system's code page, by its
+// short form where a character of its name does not fit (false when neither fits).
+bool AnsiProgramPath(std::string* path) {
+  const std::wstring wide = WideProgramPath();
+  const size_t slash = wide.find_last_of(L"\\/");
   if (slash == std::wstring::npos) {
-    folder->clear();
+    *path = NarrowFrom(wide, CP_ACP);
     return true;
   }
-  return drives_win32::InCodePage(path.substr(0, slash + 1), folder);
+  const bool fits = drives_win32::InCodePage(wide.substr(0, slash + 1), path);
+  *path += NarrowFrom(wide.substr(slash + 1), CP_ACP);
+  return fits;
 }
 
 bool AnsiDesktopFolder(std::string* folder) {
@@ -88,17 +91,13 @@ bool AnsiDesktopFolder(std::string* folder) {
 
 }  // namespace
 
-std::string ToolFolder() {
-  std::string folder;
-  AnsiToolFolder(&folder);
-  return folder;
+std::string ProgramPath() {
+  std::string path;
+  AnsiProgramPath(&path);
+  return path;
 }
 
-std::string ProgramFile() {
-  const std::wstring path = ProgramPath();
-  const size_t slash = path.find_last_of(L"\\/");
-  return NarrowFrom(slash == std::wstring::npos ? path : path.substr(slash + 1), CP_ACP);
-}
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string DesktopFolder() {
   std::string folder;
@@ -108,7 +107,7 @@ std::string DesktopFolder() {
 
 bool FitsCodePage(Folder folder) {
   std::string ignored;
-  return folder == Folder::kTool ? AnsiToolFolder(&ignored) : AnsiDesktopFolder(&ignored);
+  return folder == Folder::kTool ? AnsiProgramPath(&ignored) : AnsiDesktopFolder(&ignored);
 }
 
 std::vector<std::string> DriveRoots() {

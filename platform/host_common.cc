@@ -34,6 +34,21 @@ std::string TextToUtf8(const ending::Text& text) {
   return utf8;
 }
 
+// The program's path split at its last separator: the tool folder ends in it.
+std::string ToolFolder() {
+  const std::string path = ProgramPath();
+  for (size_t i = path.size(); i > 0; --i)
+    if (IsSeparator(path[i - 1])) return path.substr(0, i);
+  return std::string();
+}
+
+std::string ProgramFile() {
+  const std::string path = ProgramPath();
+  for (size_t i = path.size(); i > 0; --i)
+    if (IsSeparator(path[i - 1])) return path.substr(i);
+  return path;
+}
+
 long long FileSize(const std::string& path) {
   std::FILE* f = OpenFile(path, "rb");
   if (!f) return -1;

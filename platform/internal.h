@@ -17,6 +17,12 @@ bool LogMessageBox(const std::string& title, const std::string& utf8_text);
 // Linux window's status lines and bar, and the boxes' own text, which the log has as boxes.
 void WriteConsoleLine(const std::string& bytes);
 
+// The running program's own path as the file calls take it (Windows: in the system's code page,
+// its folder by the short form where its name does not fit); empty when it cannot be found.
+// ToolFolder and ProgramFile split it at its last separator.
+std::string ProgramPath();
+bool IsSeparator(char c);
+
 // Shown after a message box's text on a terminal (GBK).
 inline constexpr char kPressEnter[] = "按回车键继续……";
 
@@ -53,6 +59,10 @@ namespace process {
 // request), 0 while none came; a running step's child is then ended with its process group at
 // once.
 extern volatile std::sig_atomic_t g_interrupted;
+
+// How long the reader may go on after a step's child has ended for what is still in the pipe
+// (a process the child started may hold it open past its end).
+inline constexpr unsigned kDrainAfterEndMs = 2000;
 
 // Windows: the tool is being closed (the window tools' window while they work, the console's
 // Ctrl+C, Ctrl+Break or its close): the running step's child ends at once with everything it

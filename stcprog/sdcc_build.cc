@@ -17,7 +17,8 @@ StcPaths StcPathsFor(const std::string& tool_folder) {
 std::vector<build::Step> BuildSteps(const StcPaths& paths) {
   using ending::Step;
   return {{Step::kCompile, kCompileCommand, kCompileLimitMs, paths.hex, true, kCompileReport},
-          {Step::kConvert, kConvertCommand, process::kInfinite, paths.image, true, kConvertReport}};
+          {Step::kConvert, kConvertCommand, process::kInfinite, paths.image, true,
+           build::kReportCapacity}};
 }
 
 ending::Ending BuildImage(const StcPaths& paths, const std::function<void(const char*)>& status,
@@ -35,7 +36,7 @@ ending::Ending BuildImage(const StcPaths& paths, const std::function<void(const 
     ending::Ending convert;
     convert.program = ProgramName(kConvertCommand);
     ending::Ending gone = build::LeftNoFile(steps[1], convert, paths.image);
-    gone.report = runner.ReadCapture(kConvertReport);
+    gone.report = runner.ReadCapture(build::kReportCapacity);
     return gone;
   }
   std::fseek(file, 0, SEEK_END);

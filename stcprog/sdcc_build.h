@@ -29,9 +29,9 @@ inline constexpr char kCompileCommand[] =
 inline constexpr char kConvertCommand[] =
     ".\\lumo\\SDCC\\bin\\makebin.exe -s 65536 .\\lumo\\out\\main.ihx .\\lumo\\main.bin";
 inline constexpr unsigned long kCompileLimitMs = 90000;
-// Report capacities: at most 14095 and 4095 bytes of captured text.
+// The compile's report reads at most 14095 bytes of captured text (SDCC's warnings before an
+// error can be long); the convert's the usual build::kReportCapacity.
 inline constexpr size_t kCompileReport = 14096;
-inline constexpr size_t kConvertReport = 4096;
 // What makebin -s 65536 writes: every byte of the flash, 0xFF where the program sets nothing.
 inline constexpr long kImageSize = 65536;
 

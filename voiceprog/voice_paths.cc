@@ -23,9 +23,11 @@ VoicePaths VoicePathsFor(const std::string& tool_folder) {
 
 std::vector<build::Step> BuildSteps(const VoicePaths& paths) {
   using ending::Step;
-  return {{Step::kCompile, kCompileCommand, kCompileLimitMs, paths.object, true, kReportCapacity},
-          {Step::kLink, kLinkCommand, kLinkLimitMs, paths.elf, true, kReportCapacity},
-          {Step::kConvert, kImageCommand, process::kInfinite, paths.image, true, kReportCapacity}};
+  return {{Step::kCompile, kCompileCommand, kCompileLimitMs, paths.object, true,
+           build::kReportCapacity},
+          {Step::kLink, kLinkCommand, kLinkLimitMs, paths.elf, true, build::kReportCapacity},
+          {Step::kConvert, kImageCommand, process::kInfinite, paths.image, true,
+           build::kReportCapacity}};
 }
 
 std::string ExtendedSearchPath(const std::string& value, const std::string& folder,

@@ -53,8 +53,6 @@ inline constexpr char kImageCommand[] =
     "\"..\\..\\..\\..\\..\\..\\user_code\\user.bin\" ";
 inline constexpr unsigned long kCompileLimitMs = 10000;
 inline constexpr unsigned long kLinkLimitMs = 40000;
-// Every report shows at most 4095 bytes of captured text.
-inline constexpr size_t kReportCapacity = 4096;
 
 // The three steps in the build folder, each passing only with status 0 and its file.
 std::vector<build::Step> BuildSteps(const VoicePaths& paths);
