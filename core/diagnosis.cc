@@ -1,11 +1,11 @@
 #include "core/diagnosis.h"
 
-#include <cstdio>
 #include <iterator>
 #include <regex>
 #include <string_view>
 #include <vector>
 
+#include "core/formatted.h"
 #include "core/texts.h"
 
 namespace {
@@ -375,7 +375,5 @@ Diagnosis Diagnose(Toolchain toolchain, Stage step_stage, const std::string& pro
 std::string LeadLine(const Diagnosis& diagnosis) {
   const bool link = diagnosis.stage == Stage::kLink;
   if (diagnosis.line <= 0) return link ? kLinkError : kCompileError;
-  char text[128];
-  std::snprintf(text, sizeof text, link ? kLinkErrorAtLine : kCompileErrorAtLine, diagnosis.line);
-  return text;
+  return Formatted(link ? kLinkErrorAtLine : kCompileErrorAtLine, diagnosis.line);
 }

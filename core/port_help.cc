@@ -1,9 +1,9 @@
 #include "core/port_help.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <tuple>
 
+#include "core/formatted.h"
 #include "core/texts.h"
 
 namespace {
@@ -54,9 +54,7 @@ std::string WithPortHelp(const std::string& message, int asked_port,
   }
   // The one adapter being the port asked for says nothing new.
   if (usb_count == 1 && usb->name != "COM" + std::to_string(asked_port)) {
-    std::vector<char> line(sizeof kOnlyUsbPort + usb->name.size());
-    std::snprintf(line.data(), line.size(), kOnlyUsbPort, usb->name.c_str());
-    text += "\n" + std::string(line.data());
+    text += "\n" + Formatted(kOnlyUsbPort, usb->name.c_str());
   }
   return text;
 }

@@ -1,7 +1,6 @@
 #include "core/prepare.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -152,21 +151,6 @@ Rewrite RewriteFirstMarker(const TargetProfile& profile, const MarkerFamily& fam
 }
 
 }  // namespace
-
-std::string NotPreparedText(const TargetProfile& profile, const PreparedProgram& prepared) {
-  char text[256];
-  if (!prepared.missing_font.empty()) {
-    std::snprintf(text, sizeof text, kFontFileMissing, prepared.missing_font.c_str());
-  } else {
-    std::snprintf(text, sizeof text,
-                  prepared.not_a_file       ? kUserProgramNotAFile
-                  : prepared.file_too_large ? kUserProgramFileTooLarge
-                  : prepared.too_large      ? kUserProgramTooLarge
-                                            : kUserProgramNotWritten,
-                  profile.user_program);
-  }
-  return text;
-}
 
 ending::Ending PreparationEnding(const TargetProfile& profile, const PreparedProgram& prepared) {
   if (!MustNotBuild(prepared)) return ending::Ending();

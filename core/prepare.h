@@ -41,15 +41,9 @@ inline constexpr TargetProfile kStc8Profile{"stc8",
                                             ArrayPlacement::kAfterHeader,
                                             "STC8HX.h",
                                             kStc8Glyphs};
-inline constexpr TargetProfile kVoiceProfile{"voice",
-                                             "asr-mcu\\main.c",
-                                             "",
-                                             {nullptr, nullptr},
-                                             MarkerNaming::kDrawHanzi,
-                                             "int main",
-                                             ArrayPlacement::kBeforeMain,
-                                             nullptr,
-                                             kRiscvGlyphs};
+inline constexpr TargetProfile kVoiceProfile{
+    "voice",    "asr-mcu\\main.c",           "",      {nullptr, nullptr}, MarkerNaming::kDrawHanzi,
+    "int main", ArrayPlacement::kBeforeMain, nullptr, kRiscvGlyphs};
 inline constexpr TargetProfile kCh32v103Profile{"ch32v103",
                                                 "ch32v103\\main.cpp",
                                                 "",
@@ -118,7 +112,7 @@ inline constexpr size_t kLargestUserProgram = size_t{64} << 20;
 // A program that cannot be opened is left alone (the compiler then reports the missing file);
 // one that is no regular file or is larger than kLargestUserProgram, that could not be written
 // back, grew too large, or needed a record that a font file could not give, must not be built:
-// the tools report it with NotPreparedText.
+// PreparationEnding says why, and the tools' ending tables show it.
 PreparedProgram PrepareUserProgram(const TargetProfile& profile, const std::string& path);
 
 // True when the tool must stop before its build: the program was read but not prepared whole.
@@ -127,10 +121,6 @@ inline bool MustNotBuild(const PreparedProgram& prepared) {
          (prepared.read &&
           (!prepared.written || prepared.too_large || !prepared.missing_font.empty()));
 }
-
-// The report of such a program (GBK): the font file that could not be read, or the program
-// that grew too large or could not be written back, naming the profile's user program.
-std::string NotPreparedText(const TargetProfile& profile, const PreparedProgram& prepared);
 
 // How the preparation ended for the build: kOk when the program may be built (also when it
 // could not be read: the compiler then reports the missing file), else why not, the profile's

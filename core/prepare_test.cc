@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/ending_table.h"
 #include "platform/host.h"
 #include "tests/support/test_util.h"
 
@@ -282,7 +283,10 @@ TEST_F(Prepare, MarkerStringsHoldingMarkerCallsStopAtTheBound) {
     const uintmax_t size = fs::file_size(file);
     if (c.too_large) {
       EXPECT_EQ(ReadFile(file), program);
-      EXPECT_NE(NotPreparedText(c.profile, prepared).find("64 MB"), std::string::npos);
+      EXPECT_EQ(PreparationEnding(c.profile, prepared).what, ending::What::kProgramTooLarge);
+      EXPECT_NE(
+          ending::Render({}, PreparationEnding(c.profile, prepared)).text.Joined().find("64 MB"),
+          std::string::npos);
     } else {
       EXPECT_LT(size, 1000000u);
       EXPECT_EQ(ReadFile(file).find(std::string(c.marker) + "(\""), std::string::npos);
@@ -322,7 +326,7 @@ TEST_F(Prepare, AFontFileThatCannotGiveARecordStopsThePreparation) {
     EXPECT_EQ(prepared.missing_font, c.file);
     EXPECT_EQ(prepared.markers, c.markers);
     EXPECT_TRUE(MustNotBuild(prepared));
-    EXPECT_EQ(NotPreparedText(kStc8Profile, prepared),
+    EXPECT_EQ(ending::Render({}, PreparationEnding(kStc8Profile, prepared)).text.Joined(),
               host::Utf8ToGbk(u8"找不到字库文件 " + std::string(c.file) +
                               u8"，汉字无法显示，没有编译。"));
     EXPECT_EQ(ReadFile(file), program);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/formatted.h"
 #include "core/info_request.h"
 #include "core/prepare.h"
 #include "platform/host.h"
@@ -27,9 +28,8 @@ int Usage() {
 // A line on standard error, in the run log as well (in UTF-8: the file is named in the system's
 // code page).
 int Failure(const char* format, const char* file) {
-  char line[4096];
-  std::snprintf(line, sizeof line, format, file);
-  std::fprintf(stderr, "%s\n", line);
+  const std::string line = Formatted(format, file);
+  std::fprintf(stderr, "%s\n", line.c_str());
   runlog::Shown("error", host::ConsoleToUtf8(line));
   return 1;
 }
