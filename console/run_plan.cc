@@ -169,8 +169,8 @@ BuildResult RunBuild(const ConsoleTool& tool, StepRunner* runner) {
                         PathOf(tool.linked_image, values), true, build::kReportCapacity},
                        {Step::kConvert, JoinCommand(tool.convert, values), kConvertLimitMs,
                         PathOf(tool.image, values), true, build::kReportCapacity}},
-                      nullptr, host::WorkInterrupted,
-                      [&](size_t step) { host::SetWorkTitle(WorkTitle(tool, titles[step])); });
+                      {[&](size_t step) { host::SetWorkTitle(WorkTitle(tool, titles[step])); },
+                       host::WorkInterrupted, nullptr});
   if (!result.ending.ok()) {
     const std::string program = tool.profile->user_program;
     result.ending = ending::Diagnosed(result.ending, Toolchain::kGcc,

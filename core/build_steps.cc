@@ -17,16 +17,15 @@ Ending LeftNoFile(const Step& step, Ending ended, const std::string& output) {
   return ended;
 }
 
-Ending RunSteps(StepRunner* runner, const std::vector<Step>& steps,
-                const std::function<void(size_t)>& passed, const std::function<bool()>& closed,
-                const std::function<void(size_t)>& starting) {
+Ending RunSteps(StepRunner* runner, const std::vector<Step>& steps, const StepCalls& calls) {
   Ending earlier;  // the failure of an unjudged step before this one
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& step = steps[i];
-    if (starting) starting(i);
+    if (calls.starting) calls.starting(i);
     Ending end = runner->Run(step.command, step.limit_ms);
     end.step = step.kind;
-    if (end.what == What::kClosed || (closed && closed())) return ending::Of(What::kClosed);
+    if (end.what == What::kClosed || (calls.closed && calls.closed()))
+      return ending::Of(What::kClosed);
     if (!step.judged) {
       if (earlier.ok()) earlier = end;
       continue;
@@ -41,7 +40,7 @@ Ending RunSteps(StepRunner* runner, const std::vector<Step>& steps,
       end.report = runner->ReadCapture(step.report_capacity);
       return end;
     }
-    if (passed) passed(i);
+    if (calls.passed) calls.passed(i);
   }
   return Ending();
 }

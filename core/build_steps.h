@@ -42,12 +42,14 @@ struct Step {
 // failed is the build's failure at the judged step after it (the linker's complaint about a missing
 // object is no news).
 //
-// Before each step starts, starting(index) is called; after each judged step that passed,
-// passed(index); after every step closed() is asked whether the pupil closed the tool.
+// What the tool hears of the steps, in the order it is called (each may be left empty).
+struct StepCalls {
+  std::function<void(size_t)> starting;  // before step index starts
+  std::function<bool()> closed;          // after every step: did the pupil close the tool?
+  std::function<void(size_t)> passed;    // after judged step index passed
+};
 ending::Ending RunSteps(StepRunner* runner, const std::vector<Step>& steps,
-                        const std::function<void(size_t)>& passed = nullptr,
-                        const std::function<bool()>& closed = nullptr,
-                        const std::function<void(size_t)>& starting = nullptr);
+                        const StepCalls& calls = {});
 
 // The ending of a step whose program ended well (ended: its ending) but whose file is not
 // there (host path): it left none, or the file lies past the longest path this system opens.

@@ -112,8 +112,8 @@ TEST(BuildSteps, EndingsOfATable) {
     runner.Begin();
     std::vector<size_t> started, passed;
     const ending::Ending result = build::RunSteps(
-        &runner, c.steps, [&](size_t i) { passed.push_back(i); }, nullptr,
-        [&](size_t i) { started.push_back(i); });
+        &runner, c.steps,
+        {[&](size_t i) { started.push_back(i); }, nullptr, [&](size_t i) { passed.push_back(i); }});
     EXPECT_EQ(result.what, c.what);
     if (c.failed != kNone) {
       EXPECT_EQ(result.step, c.steps[c.failed].kind);
@@ -140,7 +140,7 @@ TEST(BuildSteps, AClosedToolStopsAfterTheRunningStep) {
   const ending::Ending result = build::RunSteps(
       &runner,
       {Judged("err broken exit 1 touch one.o", "one.o"), Judged("touch two.bin", "two.bin")},
-      nullptr, [&] { return ++asked >= 1; });
+      {nullptr, [&] { return ++asked >= 1; }, nullptr});
   EXPECT_EQ(result.what, ending::What::kClosed);
   EXPECT_EQ(result.report, "");
   EXPECT_EQ(asked, 1);

@@ -27,8 +27,8 @@ ending::Ending BuildImage(const StcPaths& paths, const std::function<void(const 
   StepRunner runner;
   runner.Begin();
   const std::vector<build::Step> steps = BuildSteps(paths);
-  ending::Ending built = build::RunSteps(
-      &runner, steps, [&](size_t i) { status(kPassed[i]); }, closed);
+  ending::Ending built =
+      build::RunSteps(&runner, steps, {nullptr, closed, [&](size_t i) { status(kPassed[i]); }});
   if (!built.ok()) return ending::Diagnosed(built, Toolchain::kSdcc, "main.c");
   std::FILE* file = host::OpenFile(paths.image, "rb");
   if (!file) {

@@ -114,10 +114,10 @@ class VoiceProgDlg : public CProgressDlg {
     } kPassed[] = {{kCompiled, 10}, {kElfBuilt, 30}, {kBinBuilt, 40}};
     StepRunner runner;
     runner.Begin();
-    const ending::Ending built = build::RunSteps(
-        &runner, BuildSteps(paths_),
-        [this](size_t i) { Reached(kPassed[i].status, kPassed[i].progress); },
-        [this] { return CloseRequested(); });
+    const ending::Ending built =
+        build::RunSteps(&runner, BuildSteps(paths_),
+                        {nullptr, [this] { return CloseRequested(); },
+                         [this](size_t i) { Reached(kPassed[i].status, kPassed[i].progress); }});
     if (!built.ok()) return ending::Diagnosed(built, Toolchain::kGcc, "main.c");
 
     host::SetCurrentFolder(tool_folder_);
