@@ -241,12 +241,10 @@ bool WorkInterrupted();
 void RestoreTitle();
 
 // A message box with an information icon and an OK button; returns when it is closed.
-// Title and text are GBK (the tools' own), shown through the wide API on any code page. When
-// the environment variable LUMO_MSGBOX_LOG names a file, the box is not shown: its title and
-// text are appended to that file in UTF-8, one box per line as title, a tab, the text (line
-// ends inside the text written as \n), and it returns as if OK were pressed. On Linux a shown
-// box is its text on standard output, followed by a wait for Enter when standard input and
-// output are terminals.
+// Title and text are GBK (the tools' own), shown through the wide API on any code page; in an
+// unattended run (LUMO_MSGBOX_LOG: README.md, "Unattended runs") it goes to that file instead.
+// On Linux a shown box is its text on standard output, followed by a wait for Enter when
+// standard input and output are terminals.
 void ShowMessageBox(const std::string& title, const std::string& text);
 
 // The answer to --help or --version (GBK): on the console the program was started from (a

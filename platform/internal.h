@@ -8,9 +8,9 @@
 
 namespace host {
 
-// Every message box passes here before it is shown: it goes into the run log, and it is appended
-// (title in GBK, text already in UTF-8) to the LUMO_MSGBOX_LOG file when that variable is set
-// and not empty. True when the box went to that file and must not be shown.
+// Every message box passes here before it is shown: it goes into the run log, and into the
+// LUMO_MSGBOX_LOG file of an unattended run (README.md, "Unattended runs"; title in GBK, text
+// already in UTF-8). True when the box went to that file and must not be shown.
 bool LogMessageBox(const std::string& title, const std::string& utf8_text);
 
 // One line on standard output (the bytes, then a line end), not recorded in the run log: the

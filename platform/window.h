@@ -44,7 +44,7 @@ class CProgressDlg {
   void StopTimer(int id);
 
   // A modal message box with an OK button and the tool's name as title (LUMO_MSGBOX_LOG
-  // takes it in unattended runs, in UTF-8). ShowText shows a text of the tools' own pieces
+  // takes it in unattended runs: README.md). ShowText shows a text of the tools' own pieces
   // (GBK) and the system's (a compiler's captured messages, a path: the system's code page),
   // each piece from its own encoding, so that it reads right whatever the system's code page;
   // ShowMessage shows a text that is all the tools' own.

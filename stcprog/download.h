@@ -1,4 +1,4 @@
-// Stage 2 of stcprog: the image written into the flash of an STC8 through its serial
+// The delivery stage of stcprog: the image written into the flash of an STC8 through its serial
 // bootloader. The engine talks to a serial line and to the window through two small
 // interfaces, so the same code runs the real download and the tests' scripted chip.
 #ifndef LUMO_STCPROG_DOWNLOAD_H_

@@ -1,4 +1,4 @@
-// Stage 1 of stcprog: the prepared program compiled by SDCC into an Intel HEX file, converted
+// The toolchain stage of stcprog: the prepared program compiled by SDCC into an Intel HEX file, converted
 // by makebin into the 64 KiB image, and the part of the image that has to be downloaded.
 #ifndef LUMO_STCPROG_SDCC_BUILD_H_
 #define LUMO_STCPROG_SDCC_BUILD_H_
