@@ -250,7 +250,7 @@ TEST_P(ModalLoopDuringDownload, DoesNotEndTheRunAsTimedOut) {
     EXPECT_EQ(board.Wait(std::chrono::seconds(10)), 0) << board.Output();
     const std::string flash = board.Flash();
     ASSERT_EQ(flash.size(), 65536u);
-    EXPECT_EQ(flash.substr(0, 3000), tools.folder().Read("lumo/main.bin"));
+    EXPECT_EQ(flash, tools.folder().Read("lumo/main.bin"));  // the image and the erased rest
     const std::string log = tools.folder().Read("logs/stcprog.log");
     EXPECT_NE(log.find("the watchdog's limit moved on by "), std::string::npos) << log;
     EXPECT_NE(log.find(" ms while erasing"), std::string::npos) << log;
