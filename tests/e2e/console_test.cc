@@ -293,7 +293,9 @@ INSTANTIATE_TEST_SUITE_P(Platforms, ConsoleTools, ::testing::ValuesIn(e2e::kPlat
 // that code page, the folders' short (8.3) forms, and the build goes on as from any folder.
 // Wine makes short names for every name; a volume without them is tested with a fake of the
 // call (platform/drives_win32_test.cc). The desktop is the one the shell's registry names.
-TEST(ConsoleToolsWindows, FoldersOutsideTheCodePageGoByTheirShortNames) {
+class FoldersOutsideTheCodePage : public ::testing::TestWithParam<Platform> {};
+
+TEST_P(FoldersOutsideTheCodePage, GoByTheirShortNames) {
   const struct {
     e2e::CodePage code_page;
     const char* name;
@@ -325,5 +327,8 @@ TEST(ConsoleToolsWindows, FoldersOutsideTheCodePageGoByTheirShortNames) {
     EXPECT_EQ(tools.Boxes(), u8"提示\t编译成功 生成main.hex在桌面\n");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, FoldersOutsideTheCodePage, ::testing::Values(Platform::kWindows),
+                         [](const auto& info) { return e2e::Name(info.param); });
 
 }  // namespace
