@@ -1,9 +1,8 @@
+// The answers themselves, as a user gets them from each program on both platforms, are
+// tests/e2e/info_test.cc's.
 #include "core/info_request.h"
-#include "lumo_version.h"
 
 #include <gtest/gtest.h>
-
-#include <string>
 
 namespace {
 
@@ -29,12 +28,6 @@ TEST(InfoRequest, TheFirstArgumentExactly) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(info::RequestOf(c.line), c.request);
   }
-}
-
-TEST(InfoRequest, TheAnswers) {
-  EXPECT_EQ(info::Answer(info::Request::kVersion, "ch32hex", "usage"),
-            std::string("ch32hex ") + LUMO_VERSION_TEXT);
-  EXPECT_EQ(info::Answer(info::Request::kHelp, "ch32hex", "usage"), "usage");
 }
 
 }  // namespace

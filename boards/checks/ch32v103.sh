@@ -1,6 +1,7 @@
 # shellcheck shell=bash disable=SC2154  # dir, scratch, sim and the rest are set by lib.sh
 # The CH32V103 tree (ch32v103/), sourced by check-boards: two programs built with the lines of
-# ch32hex and ch32drive, their images inspected and run in the RV32IMAC simulator.
+# ch32hex and ch32drive, their images inspected and run in the RV32IMAC simulator. How the
+# tools report the compiler's failures through the shim is tests/e2e's (RealToolchain).
 
 # The tools' lines. The two tools compile alike; ch32hex links with normal.ld and wiring_n.o,
 # ch32drive with Link.ld and wiring.o; both convert user.elf, to main.hex on the desktop and
@@ -12,14 +13,6 @@ CH32_DRIVE_LINK_SERIAL_RTOS=$(expected ch32drive link+HardwareSerial+FreeRTOS)
 CH32_TO_HEX=$(expected ch32hex convert)
 CH32_TO_BIN=$(expected ch32drive convert)
 CH32_HEX=desktop/main.hex  # where {D}\main.hex of the convert line is, from the tool folder
-
-# --- The shim reports the compiler's failure --------------------------------------------
-printf '#include "CH32V103.h"\nint main(void){ undeclared_call(); }\n' >"$dir/ch32v103/main.cpp"
-bad_compile() {
-  if run "$CH32_COMPILE" 2>"$scratch/err"; then echo "compile of a broken program succeeded"; return 1; fi
-  grep -q "undeclared_call" "$scratch/err" || { cat "$scratch/err"; return 1; }
-}
-check "shim: a compile error exits non-zero with the compiler's message" bad_compile
 
 # CH32V103 peripheral bits the simulator shows as set: the internal oscillator is ready,
 # and the USART1 transmitter is empty.
@@ -61,7 +54,10 @@ build_user "ch32v103 plain" user.elf download.bin "$CH32_HEX" \
 check "ch32v103 plain: image (entry, vectors, glyphs, data image, constructors, TLS, hex)" \
   inspect "$dir/user.elf" "$dir/download.bin" "$dir/$CH32_HEX" 65536 0x20005000 1 \
   "hz16_C4E3BAC3=$GLYPH16_HEX" "hz12_CAC0=$GLYPH12_HEX"
-no_serial() { ! riscv64-unknown-elf-nm "$dir/user.elf" | grep -q HardwareSerial; }
+no_serial() {
+  riscv64-unknown-elf-nm "$dir/user.elf" >"$scratch/nm" || return 1
+  ! grep -q HardwareSerial "$scratch/nm"
+}
 check "ch32v103 plain: linked without HardwareSerial" no_serial
 check "ch32v103 plain: runs (constructor, errno, zeroed data, copied data)" \
   simulate "$dir/user.elf" "$dir/download.bin" "${CH32_SIM[@]}" 42 0x40013804 "" "${CH32_PERIPH[@]}"

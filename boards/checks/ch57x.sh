@@ -82,7 +82,7 @@ check "ch57x BLE: the glyph is drawn into the display frame" frame_has "$GLYPH32
 add_size "ch57x BLE" "$dir/ch57x/user.elf" "$dir/ch57x/download.bin"
 # The link line without the word links no BLE library: the program's call stays undefined.
 without_ble() {
-  if run "$CH57_LINK" 2>"$scratch/err"; then echo "linked without the BLE library"; return 1; fi
+  if run "$CH57_LINK" >"$scratch/err"; then echo "linked without the BLE library"; return 1; fi
   grep -q "undefined reference to .CH57X_BLEInit" "$scratch/err" || { cat "$scratch/err"; return 1; }
 }
 check "ch57x BLE: without -lCH57xBLE the link fails on CH57X_BLEInit" without_ble

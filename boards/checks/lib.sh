@@ -1,11 +1,10 @@
 # shellcheck shell=bash source-path=SCRIPTDIR
-# The checks' library, sourced by check-boards: counting checks, the scratch tool folder, the
-# tools' command lines from tests/expected/, and running a line as the Linux tools run it.
+# The checks' library, sourced by check-boards: the checks' lines, the scratch tool folder,
+# the tools' command lines from tests/expected/ and running them, both through tool_step.
 # The image inspection of the RISC-V boards is riscv.sh, the glyphs and frames glyphs.sh.
 
 CHECKS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 BOARDS=$(cd "$CHECKS/.." && pwd)
-EXPECTED=$(cd "$BOARDS/../tests/expected" && pwd)
 
 # --- Checks ------------------------------------------------------------------------------
 # check NAME COMMAND...: one line, "ok" or "FAILED" with what the command printed.
@@ -44,154 +43,33 @@ tool_folder() {
   for folder in "$@"; do cp -a "$src/$folder" "$dir/"; done
 }
 
-# --- The expected command lines ----------------------------------------------------------
-# expected TOOL NAME [PORT]: entry NAME of tests/expected/TOOL.txt with its holes filled
-# ({T} $T, {D} $DESKTOP, {N} PORT). A missing file or entry, an entry written twice or a line
-# that is no entry ends check-boards: no check may run a line that is not there.
-expected() {
-  local file=$EXPECTED/$1.txt name=$2 port=${3:-0} line text="" found=0 number=0
-  [ -r "$file" ] || die "cannot read $file"
-  while IFS= read -r line || [ -n "$line" ]; do
-    number=$((number + 1))
-    line=${line%$'\r'}
-    [[ $line == '#'* || -z ${line//[[:blank:]]/} ]] && continue
-    [[ $line =~ ^([^ ]+)\ +\|(.*)\|$ ]] || die "$file:$number: not an entry NAME |TEXT|: $line"
-    [ "${BASH_REMATCH[1]}" = "$name" ] || continue
-    [ "$found" = 0 ] || die "$file:$number: entry $name written twice"
-    text=${BASH_REMATCH[2]}
-    found=1
-  done <"$file"
-  [ "$found" = 1 ] || die "$file: no entry $name"
-  fill_holes "$text" "$port"
-}
+# --- The tools' lines, run by the tools' own code -----------------------------------------
+# $TOOL_STEP (boards/tool_step.cc, set by check-boards) reads the lines from tests/expected/
+# with the C++ tests' reader and runs them through the Linux tools' step code, so the checks
+# split, look up and start programs by the rules the tools have, not by a copy of them.
 
-# fill_holes TEXT PORT: TEXT with each hole replaced once; values are not searched again.
-fill_holes() {
-  local text=$1 port=$2 out="" head
-  while [[ $text == *'{'* ]]; do
-    head=${text%%'{'*}
-    out+=$head
-    text=${text:${#head}}
-    case ${text:0:3} in
-      '{T}') out+=$T ;;
-      '{D}') out+=$DESKTOP ;;
-      '{N}') out+=$port ;;
-      *) out+='{'; text=${text:1}; continue ;;
-    esac
-    text=${text:3}
-  done
-  printf '%s' "$out$text"
-}
+# expected TOOL NAME: entry NAME of tests/expected/TOOL.txt, {T} filled by $T and {D} by
+# $DESKTOP. A missing file or entry, an entry written twice or a line that is no entry ends
+# check-boards (tool_step names it): no check may run a line that is not there.
+expected() { "$TOOL_STEP" line "$1" "$2" "$T" "$DESKTOP"; }
 
-die() {
-  echo "check-boards: $1" >&2
-  exit 1
-}
-
-# --- Running a line as the tools do ------------------------------------------------------
-# split_line LINE: the arguments of a Windows command line in WORDS, by the rules the tools
-# split with on Linux: blanks and tabs separate outside quotes; in the program name quotes
-# only group; after it 2n backslashes before a quote give n and the quote groups, 2n+1 give
-# n and a literal quote, other backslashes are literal, and "" inside quotes is a quote.
-split_line() {
-  local rest=$1 arg quoted head
-  WORDS=()
-  rest=${rest#"${rest%%[![:blank:]]*}"}
-  [ -n "$rest" ] || return 0
-  arg="" quoted=0
-  while [ -n "$rest" ]; do
-    head=${rest%%[[:blank:]\"]*}
-    arg+=$head
-    rest=${rest:${#head}}
-    case ${rest:0:1} in
-      '"') quoted=$((1 - quoted)) ;;
-      '') break ;;
-      *) [ "$quoted" = 1 ] || break; arg+=${rest:0:1} ;;
-    esac
-    rest=${rest:1}
-  done
-  WORDS+=("$arg")
-  while :; do
-    rest=${rest#"${rest%%[![:blank:]]*}"}
-    [ -n "$rest" ] || break
-    split_argument
-    WORDS+=("$arg")
-  done
-}
-
-# split_argument: the next argument after the program name, taken from the front of rest
-# (split_line's) into arg. Runs of ordinary characters are taken at once.
-split_argument() {
-  local head slashes quoted=0
-  arg=""
-  while [ -n "$rest" ]; do
-    head=${rest%%[[:blank:]\\\"]*}
-    arg+=$head
-    rest=${rest:${#head}}
-    case ${rest:0:1} in
-      \\)
-        head=${rest%%[!\\]*}
-        slashes=${#head}
-        rest=${rest:slashes}
-        if [ "${rest:0:1}" = '"' ]; then
-          arg+=${head:0:slashes/2}
-          if [ $((slashes % 2)) = 1 ]; then arg+='"' rest=${rest:1}; fi
-        else
-          arg+=$head
-        fi
-        ;;
-      '"')
-        if [ "$quoted" = 1 ] && [ "${rest:1:1}" = '"' ]; then
-          arg+='"' rest=${rest:2}
-        else
-          quoted=$((1 - quoted)) rest=${rest:1}
-        fi
-        ;;
-      *)
-        [ "$quoted" = 1 ] || return 0
-        arg+=${rest:0:1} rest=${rest:1}
-        ;;
-    esac
-  done
-}
-
-# find_program NAME: where the tools find a program, in the current folder: NAME, else NAME
-# without ".exe"; a name with a slash as a path, any other on PATH.
-find_program() {
-  local candidate
-  for candidate in "$1" "${1%.exe}"; do
-    if [[ $candidate == */* ]]; then
-      if [ -f "$candidate" ] && [ -x "$candidate" ]; then echo "$candidate"; return 0; fi
-    elif type -P "$candidate"; then
-      return 0
-    fi
-  done
-  echo "cannot start $1: no such program" >&2
-  return 127
-}
-
-# run_in FOLDER LINE: the line as the Linux tools run it: split by the Windows rules, every
-# backslash of the arguments made a slash, the program looked for as the tools do, started
-# in FOLDER with the name it was given as its argument 0.
-run_in() {
-  local folder=$1 k program
-  split_line "$2"
-  for k in "${!WORDS[@]}"; do WORDS[k]=${WORDS[k]//\\//}; done
-  (
-    cd "$folder" || exit 1
-    program=$(find_program "${WORDS[0]}") || exit 127
-    exec -a "${WORDS[0]}" "$program" "${WORDS[@]:1}"
-  )
-}
+# run_in FOLDER LINE: the line as a Linux tool runs a step started in FOLDER: split by the
+# Windows rules, backslashes made slashes, the program looked up as the tools look it up and
+# started by the name they give it; its output and its errors come as one stream on stdout,
+# as a tool's capture has them.
+run_in() { (cd "$1" && "$TOOL_STEP" run "$2"); }
 
 # run LINE: a line of the tools that run their steps in the tool folder.
 run() { run_in "$dir" "$1"; }
 
-# run_each LINE...: the lines in turn, up to the first that fails.
+# run_each LINE...: the lines in turn, up to the first that fails, which is named.
 run_each() {
   local line
-  for line in "$@"; do run "$line" || return 1; done
+  for line in "$@"; do run "$line" || { echo "failed: $line"; return 1; }; done
 }
+
+# hand_off FILE: a file opened as voiceprog hands off to it, from the tool folder.
+hand_off() { (cd "$dir" && "$TOOL_STEP" open "$1"); }
 
 # hex_at FILE OFFSET COUNT: COUNT bytes of FILE as hex; word_at FILE OFFSET: the 32-bit word
 # there as hex, most significant digit first (little-endian host).

@@ -20,16 +20,13 @@ host_display_test() {
     -o "$scratch/display_test" && "$scratch/display_test"
 }
 
-# build_user LABEL ELF BIN HEX COMPILE LINK CONVERT...: the earlier outputs removed (paths
-# relative to the tool folder), then the compile, the link and the convert lines, one check
-# each (the convert lines together).
+# build_user LABEL ELF BIN HEX LINE...: the earlier outputs removed (paths relative to the
+# tool folder), then the compile, link and convert lines in turn, as one check.
 build_user() {
-  local label=$1 elf=$2 bin=$3 hex=$4 compile=$5 link=$6
-  shift 6
+  local label=$1 elf=$2 bin=$3 hex=$4
+  shift 4
   rm -f "$dir/$elf" "$dir/$bin" "$dir/$hex"
-  check "$label: compile" run "$compile"
-  check "$label: link" run "$link"
-  check "$label: objcopy to hex and binary" run_each "$@"
+  check "$label: build (compile, link, objcopy to hex and binary)" run_each "$@"
 }
 
 # sym ELF SYMBOL: the symbol's address as 0x..., empty when it is not there.
@@ -162,7 +159,9 @@ frame_has() {
   done
 }
 
-# add_size LABEL ELF BIN: a summary line with the program's section sizes and image size.
+# add_size LABEL ELF BIN: a summary line with the program's section sizes and image size;
+# none for a program whose build failed.
 add_size() {
+  [ -f "$2" ] && [ -f "$3" ] || return 0
   sizes+="$1: $(riscv64-unknown-elf-size "$2" | awk 'NR == 2 { print "text " $1 ", data " $2 ", bss " $3 }'), $(basename "$3") $(stat -c %s "$3") bytes"$'\n'
 }

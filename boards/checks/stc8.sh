@@ -2,7 +2,9 @@
 # The STC8 tree (lumo/), sourced by check-boards: a program shaped like the tool's built
 # through the SDCC shims with stcprog's two lines, its 64 KiB image checked against the HEX
 # file and run from reset to power-down in tests/mcs51sim.c (panel and badge frames, pins,
-# timer 0); programs that fail to link or to compile must fail with SDCC's message.
+# timer 0). How stcprog reports SDCC's failures (a syntax error on the pupil's line, an
+# undefined function that leaves a HEX file) is tests/e2e's (RealSdcc, RealCompilers,
+# RealToolchain).
 # shellcheck disable=SC2015  # each "A && B || { report; return 1; }" is meant so
 
 STC_COMPILE=$(expected stcprog compile)
@@ -70,19 +72,14 @@ void loop(){
   if (loops == 3) PCON |= 0x02;
 }
 EOF
-stc_compile() {
-  run "$STC_COMPILE" 2>"$scratch/stc.err" || { cat "$scratch/stc.err"; return 1; }
-  cat "$scratch/stc.err"
+# SDCC's own words go to stc.said for the summary.
+stc_build() {
+  run "$STC_COMPILE" >"$scratch/stc.said" || { cat "$scratch/stc.said"; return 1; }
+  cat "$scratch/stc.said"
   [ -f "$dir/lumo/out/main.ihx" ] || { echo "no lumo/out/main.ihx"; return 1; }
+  run "$STC_MAKEBIN"
 }
-check "stc8 sample: compile and link (sdcc through the shim)" stc_compile
-stc_makebin() {
-  run "$STC_MAKEBIN" || return 1
-  local size
-  size=$(stat -c %s "$dir/lumo/main.bin") || return 1
-  [ "$size" -eq 65536 ] || { echo "main.bin has $size bytes"; return 1; }
-}
-check "stc8 sample: makebin writes a 65536-byte main.bin" stc_makebin
+check "stc8 sample: build with stcprog's two lines (sdcc and makebin through the shims)" stc_build
 
 # image_length FILE: the index of the last byte that is not 0xFF, scanning from 65534 down
 # to 1 (0 when none): how far the tool downloads.
@@ -90,7 +87,7 @@ image_length() {
   od -An -v -tx1 -w1 "$1" | awk 'NR >= 2 && NR <= 65535 && $1 != "ff" { last = NR - 1 } END { print last + 0 }'
 }
 # The HEX file, gaps filled as makebin fills them, is the start of main.bin; everything after
-# its last byte is 0xFF; the image length reaches the program's last byte. The program's
+# its last byte up to 64 KiB is 0xFF; the image length reaches the program's last byte. The program's
 # extent goes to stc.extent for the summary.
 stc_image_extent() {
   local bin=$dir/lumo/main.bin hex_bin=$scratch/from-hex.bin end length
@@ -161,42 +158,13 @@ if [ -s "$scratch/stc.extent" ]; then
   read -r stc_end stc_length <"$scratch/stc.extent"
   sizes+="stc8 sample: code $(($(stc_map l_CSEG))), constants $(($(stc_map l_CONST))), XDATA $(($(stc_map l_XSEG))) bytes; program $stc_end bytes (0x0000 to $(printf '0x%04X' $((stc_end - 1)))), main.bin $(stat -c %s "$dir/lumo/main.bin") bytes, image length $stc_length"$'\n'
 fi
-if [ -s "$scratch/stc.err" ]; then
-  sizes+="stc8 sample: SDCC said: $(tr '\n' ' ' <"$scratch/stc.err")"$'\n'
+if [ -s "$scratch/stc.said" ]; then
+  sizes+="stc8 sample: SDCC said: $(tr '\n' ' ' <"$scratch/stc.said")"$'\n'
 else
   sizes+="stc8 sample: SDCC printed nothing"$'\n'
 fi
 
-# --- Failing programs fail -------------------------------------------------------------
-# A call of an undefined function: only the exit status tells, as SDCC still leaves the HEX
-# file with the call linked to address 0, and makebin converts it.
-stc_clean
-printf '#define _STC8\n#line 1\n#include <STC8HX.h>\nvoid board_missing(void);\nvoid setup() { board_missing(); }\nvoid loop(){}\n' \
-  >"$dir/lumo/main.c"
-stc_undefined() {
-  if run "$STC_COMPILE" 2>"$scratch/err"; then echo "sdcc succeeded with an undefined function"; return 1; fi
-  grep -q "Undefined Global '_board_missing'" "$scratch/err" || { cat "$scratch/err"; return 1; }
-}
-check "stc8: a call of an undefined function makes sdcc exit non-zero, naming it on stderr" stc_undefined
-if [ -f "$dir/lumo/out/main.ihx" ]; then
-  left="left behind"
-  if run "$STC_MAKEBIN" >/dev/null 2>&1; then left+=", and makebin converts it"; fi
-  sizes+="stc8 undefined function: lumo/out/main.ihx $left (the call is linked to address 0)"$'\n'
-else
-  sizes+="stc8 undefined function: no lumo/out/main.ihx"$'\n'
-fi
-
-# The host's line 2, after the prefix and an inserted array with their #line directives.
-stc_clean
-printf '#define _STC8\n#line 1\n#include <STC8HX.h>\n\ncode unsigned char hz12_BAC3[24]={%s};\n#line 2\nvoid setup() { int x = ; }\nvoid loop(){}\n' \
-  "$GLYPH12" >"$dir/lumo/main.c"
-stc_syntax() {
-  if run "$STC_COMPILE" >"$scratch/out" 2>"$scratch/err"; then echo "sdcc succeeded on a syntax error"; return 1; fi
-  grep -q "main.c:2: syntax error" "$scratch/err" || { echo "stderr:"; cat "$scratch/err"; return 1; }
-  [ ! -f "$dir/lumo/out/main.ihx" ] || { echo "main.ihx written for a syntax error"; return 1; }
-}
-check "stc8: a syntax error makes sdcc exit non-zero with its message on stderr, naming the host's line" stc_syntax
-
+# --- The shims --------------------------------------------------------------------------
 # The shims find the real programs on PATH past themselves, even with their own folder first.
 stc_shim_path() {
   (cd "$dir" && PATH="$dir/lumo/SDCC/bin:$PATH" ./lumo/SDCC/bin/sdcc -v) | grep -q '^SDCC : ' &&

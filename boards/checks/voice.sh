@@ -3,7 +3,8 @@
 # compiled, linked and converted with voiceprog's three lines in the SDK's build folder; the
 # ELF file and user.bin inspected and run from reset in the RV32IMAC simulator; the download
 # file of makebin.bat checked field by field; a rebuild over the tool folder, a missing
-# image, a C++ compile and a syntax error tried.
+# image and a C++ compile tried. How voiceprog reports a compile error (on the pupil's line)
+# is tests/e2e's (RealRiscv, RealCompilers).
 # shellcheck disable=SC2015  # each "A && B || { report; return 1; }" is meant so
 
 ASR_COMPILE=$(expected voiceprog compile)
@@ -72,18 +73,19 @@ int main() {
 }
 EOF
 rm -f "$asr_build/src/main.o" "$asr_elf" "$asr_build/sample_gpio.map" "$asr_bin" "$asr_fw"
-asr_compile() { asr_run "$ASR_COMPILE" && [ -f "$asr_build/src/main.o" ]; }
-check "voice module: compile (C, myLib on the include path)" asr_compile
-# The symbols of the linked program, read once: asr_sym SYMBOL is its address.
-asr_link() {
+# The three lines and their files; the symbols of the linked program, read once: asr_sym
+# SYMBOL is its address.
+asr_build_all() {
   rm -f "$scratch/asr.nm"
-  asr_run "$ASR_LINK" && [ -f "$asr_elf" ] && [ -f "$asr_build/sample_gpio.map" ] &&
-    riscv64-unknown-elf-nm "$asr_elf" >"$scratch/asr.nm"
+  asr_run "$ASR_COMPILE" && [ -f "$asr_build/src/main.o" ] || { echo "compile: no src/main.o"; return 1; }
+  asr_run "$ASR_LINK" && [ -f "$asr_elf" ] && [ -f "$asr_build/sample_gpio.map" ] ||
+    { echo "link: no sample_asr.elf and sample_gpio.map"; return 1; }
+  riscv64-unknown-elf-nm "$asr_elf" >"$scratch/asr.nm"
+  asr_run "$ASR_IMAGE" && [ -s "$asr_bin" ] || { echo "objcopy: no user_code/user.bin"; return 1; }
 }
 asr_sym() { awk -v s="$1" '$3 == s { print "0x" $1; exit }' "$scratch/asr.nm"; }
-check "voice module: link (sample_asr.elf and sample_gpio.map)" asr_link
-asr_image() { asr_run "$ASR_IMAGE" && [ -s "$asr_bin" ]; }
-check "voice module: objcopy to asr-mcu/user_code/user.bin" asr_image
+check "voice module: build in the build folder (compile with myLib on the include path, link with the map, objcopy to user_code/user.bin)" \
+  asr_build_all
 
 # --- The image ---------------------------------------------------------------------------
 # le32_at FILE OFFSET: the little-endian word there, as a number.
@@ -177,7 +179,9 @@ asr_frame() {
 }
 check "voice module: the display frame holds the glyphs (cursor, line wrap, clipping, placed cell)" asr_frame
 add_size "voice module sample" "$asr_elf" "$asr_bin"
-sizes+="voice module sample: undefined in sample_asr.elf: $(riscv64-unknown-elf-nm -u "$asr_elf" | awk '{ print $2 }' | tr '\n' ' ')(from -u, nothing defines it)"$'\n'
+if [ -f "$asr_elf" ]; then
+  sizes+="voice module sample: undefined in sample_asr.elf: $(riscv64-unknown-elf-nm -u "$asr_elf" | awk '{ print $2 }' | tr '\n' ' ')(from -u, nothing defines it)"$'\n'
+fi
 
 # --- The download file -------------------------------------------------------------------
 # byte_sum FILE: the file's bytes added up, modulo 2^32.
@@ -203,7 +207,7 @@ asr_firmware() {
 }
 # The batch file as the tool hands off to it, from the tool folder: one line, and the file.
 asr_makebin() {
-  run "$ASR_BATCH" >"$scratch/makebin.out" || return 1
+  hand_off "$ASR_BATCH" >"$scratch/makebin.out" || return 1
   cat "$scratch/makebin.out"
   [ "$(wc -l <"$scratch/makebin.out")" -eq 1 ] || { echo "makebin.bat printed more than a line"; return 1; }
   asr_firmware
@@ -233,7 +237,7 @@ asr_no_image() {
   local before after
   rm -f "$asr_bin"
   before=$(ls -l --time-style=full-iso "$asr")
-  if run "$ASR_BATCH" >"$scratch/makebin.out" 2>&1; then
+  if hand_off "$ASR_BATCH" >"$scratch/makebin.out" 2>&1; then
     echo "makebin.bat succeeded without user.bin"; return 1
   fi
   cat "$scratch/makebin.out"
@@ -251,14 +255,3 @@ asr_cxx() {
   asr_run "${ASR_COMPILE/-std=gnu11/-x c++ -std=gnu++17}" && asr_run "$ASR_LINK"
 }
 check "voice module: the headers serve a C++ compile of the program too" asr_cxx
-
-# The host's line 3, after an inserted array with its #line directive.
-printf '#include "asr.h"\n\nconst uint8_t hz12_CAC0[24]={%s};\n#line 2\nint main() {\n  draw_hanzi_16(2, )\n}\n' \
-  "$GLYPH12" >"$asr/main.c"
-asr_syntax() {
-  rm -f "$asr_build/src/main.o"
-  if asr_run "$ASR_COMPILE" 2>"$scratch/err"; then echo "compile of a broken program succeeded"; return 1; fi
-  grep -q 'main\.c:3:[0-9]*: error' "$scratch/err" || { echo "stderr:"; cat "$scratch/err"; return 1; }
-  [ ! -f "$asr_build/src/main.o" ] || { echo "main.o written for a syntax error"; return 1; }
-}
-check "voice module: a syntax error makes the compile exit non-zero with the message naming main.c and the host's line" asr_syntax
