@@ -13,13 +13,16 @@
 #include <utility>
 #include <vector>
 
+#include "stcprog/protocol.h"
+
 namespace stc8sim {
 
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint8_t kSyncByte = 0x7F;
-constexpr int kMaxSyncBytes = 81;  // the host gives up after this many
+// The host gives up after this many: one as it opens the line, one a try.
+constexpr int kMaxSyncBytes = stcprog::kSyncTries + 1;
 constexpr int kBlockSize = 128;
 constexpr int kFlashSize = 65536;
 
