@@ -117,6 +117,21 @@ TEST(ComPort, OpensThroughTheLinkExclusively) {
   EXPECT_EQ(port.OpenEnding().what, ending::What::kPortMissing);
 }
 
+// The device a port leads to: the tool folder's link by the port's name, even one that leads
+// nowhere; without a link the serial device of that number; none for port 0.
+TEST(SerialDevice, TheLinkElseTheSerialDevice) {
+  ScratchFolder scratch;
+  const std::string folder = scratch.path().string() + "/";
+  fs::create_directories(folder + "ports");
+  fs::create_symlink("/nonexistent/tty", folder + "ports/COM5");
+  fs::create_symlink("/dev/null", folder + "ports/COM0");
+  EXPECT_EQ(SerialDevice("COM5", 5, folder), folder + "ports/COM5");
+  EXPECT_EQ(SerialDevice("COM0", 0, folder), folder + "ports/COM0");
+  EXPECT_EQ(SerialDevice("COM3", 3, folder), "/dev/ttyS2");
+  EXPECT_EQ(SerialDevice("COM1", 1, folder + "none/"), "/dev/ttyS0");
+  EXPECT_EQ(SerialDevice("COM0", 0, folder + "none/"), "");
+}
+
 // A device this user may not open (a USB adapter before the user joins its group): the
 // refusal names the device behind the link and its group. The tests run as root, whom no
 // device refuses, so the refusal comes from a stand-in for the open.

@@ -13,6 +13,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -455,7 +456,7 @@ class QuietWindow : public stcprog::DownloadWindow {
 // The adapter pulled out in each state of a download: from the first call of the state on,
 // every call fails with what Windows gives for a vanished USB device. The download ends
 // there, after a bounded few calls (those of the write under way, then the close), with the
-// message that names the port, the image kept.
+// message that names the port and the port-gone ending, on which the image is kept.
 TEST_F(FakeDriver, AnAdapterPulledOutEndsTheDownloadInEveryState) {
   ScratchFolder scratch;
   const auto fresh = [&] {
@@ -475,9 +476,9 @@ TEST_F(FakeDriver, AnAdapterPulledOutEndsTheDownloadInEveryState) {
     CComPort port;
     stcprog::StcDownload engine(&port, window);
     driver.engine = &engine;
-    engine.Run({3, "COM3", Device(3)}, std::move(image));
+    const ending::Ending shown = engine.Run({3, "COM3", Device(3)}, std::move(image));
     driver.engine = nullptr;
-    return std::make_pair(engine.state(), engine.port_failed());
+    return std::make_tuple(engine.state(), engine.port_failed(), shown.what);
   };
   // The open's own calls (a port that fails there is a port that cannot be opened).
   fresh();
@@ -487,7 +488,7 @@ TEST_F(FakeDriver, AnAdapterPulledOutEndsTheDownloadInEveryState) {
   }
   const size_t opening = driver.io_states.size();
   QuietWindow good_window;
-  ASSERT_EQ(download(-1, 0, &good_window).first, stcprog::DownloadState::kDone);
+  ASSERT_EQ(std::get<0>(download(-1, 0, &good_window)), stcprog::DownloadState::kDone);
   const std::vector<std::string> states = driver.io_states;
   std::vector<int> first;  // the first call of each state after the open
   for (size_t i = opening; i < states.size(); ++i)
@@ -498,7 +499,7 @@ TEST_F(FakeDriver, AnAdapterPulledOutEndsTheDownloadInEveryState) {
       SCOPED_TRACE("error " + std::to_string(error) + " from call " + std::to_string(at) +
                    ", state " + states[at]);
       QuietWindow window;
-      const auto [state, failed] = download(at, error, &window);
+      const auto [state, failed, shown] = download(at, error, &window);
       EXPECT_TRUE(failed);
       EXPECT_EQ(std::to_string(static_cast<int>(state)), states[at]);
       EXPECT_LE(driver.made - at, 4);  // the write under way: its clear, purge and write
@@ -507,7 +508,7 @@ TEST_F(FakeDriver, AnAdapterPulledOutEndsTheDownloadInEveryState) {
                 (std::vector<std::string>{"串口 COM3 断开了（USB 线被拔出？），请插好后重新下载"}));
       EXPECT_EQ(window.statuses.back(), stcprog::kPortGoneStatus);
       EXPECT_EQ(window.quits, 1);
-      EXPECT_TRUE(std::filesystem::exists("main.bin"));
+      EXPECT_EQ(shown, ending::What::kPortGone);  // not the missing board's: the image is kept
     }
   }
 }
