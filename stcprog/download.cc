@@ -360,7 +360,7 @@ bool StcDownload::SendBlock(unsigned char command) {
 }
 
 void StcDownload::ShowProgress() {
-  // An image length of 0 is one block: the bar is full after it.
+  // A last byte of 0 is one block: the bar is full after it.
   const long base = image_.last > 0 ? image_.last : 1;
   window_->SetProgress(static_cast<int>(written_ * 100 / base));
 }

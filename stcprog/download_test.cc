@@ -361,15 +361,15 @@ TEST(Download, AFullRunFrameByFrame) {
   EXPECT_TRUE(run.window.watchdog_fired.empty());
 }
 
-TEST(Download, BlocksCoverBytesZeroToTheImageLength) {
+TEST(Download, BlocksCoverBytesZeroToTheLastByteToSend) {
   const struct {
-    long length;
+    long last;
     size_t blocks;
   } cases[] = {{0, 1}, {1, 1}, {100, 1}, {127, 1}, {128, 2}, {299, 3}, {65535, 512}, {65536, 512}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.length);
+    SCOPED_TRACE(c.last);
     Session run;
-    run.Start(c.length);
+    run.Start(c.last);
     const std::vector<long> addresses = run.BlockAddresses();
     ASSERT_EQ(addresses.size(), c.blocks);
     for (size_t k = 0; k < addresses.size(); ++k)

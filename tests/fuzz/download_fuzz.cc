@@ -3,9 +3,10 @@
 //
 // Input: a flags byte (low five bits all set: the port cannot be opened; bit 5: the script may
 // pull the adapter out, see 0xFC below; bit 6: it fails from the call after that read), the
-// port, the image's size (0 to 1024) and how the length handed to the engine follows
-// from it, how long the pupil leaves a message box open, a seed for the image bytes; the rest
-// scripts the reads. Each read takes one script byte, whose low two bits say what arrives:
+// port, the image's size (0 to 1024) and how the index of the last byte to send, handed to
+// the engine, follows from it, how long the pupil leaves a message box open, a seed for the image
+// bytes; the rest scripts the reads. Each read takes one script byte, whose low two bits say what
+// arrives:
 //   0  nothing: the read lasts the port's whole time-out, 50 ms a byte plus the constant;
 //   1  all the bytes asked for, taken from the input (fewer when it ends);
 //   2  a number of them given by the next byte, from the input;
@@ -25,14 +26,14 @@
 // - the requests come in the order sync bytes, baud switch, baud confirmations, erase, first
 //   block, next blocks, options; each only after the reply that lets it go on has arrived;
 //   the switch and the syncs at 2400 baud, the rest at 115200;
-// - the k-th block is at address 128k, within the image's length (the index of its last
-//   byte) and below 64 KiB, and carries the image's bytes there (0xFF past its end);
+// - the k-th block is at address 128k, at most the index of the last byte to send and below
+//   64 KiB, and carries the image's bytes there (0xFF past its end);
 // - nothing touches a closed line; nothing is written or read after the first quit;
 // - each ending is exactly one of: the port not found, no board after 80 tries, the watchdog
 //   time-out, the port failed (only once the adapter is pulled out: at once, nothing read,
 //   written or waited for after the failing call) and success, with its message, texts,
-//   line state and the ending the engine returns; success sends
-//   every block up to the length; the last call of every run is the quit, and the quit comes
+//   line state and the ending the engine returns; success sends every block up to the last
+//   byte to send; the last call of every run is the quit, and the quit comes
 //   once (on the time-out ending the watchdog quits and the end of the run quits again: see
 //   kStrictQuit).
 #include <algorithm>
@@ -396,22 +397,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool fail_after = (flags & 0x40) != 0;
   const int port = in.Byte();
   const size_t file_size = in.Word() % 1025;
-  long length;
+  long last;
   switch (in.Byte() % 8) {
     case 4:
-      length = 0;
+      last = 0;
       break;
     case 5:
-      length = static_cast<long>(in.Word() % (file_size + 300));
+      last = static_cast<long>(in.Word() % (file_size + 300));
       break;
     case 6:
-      length = static_cast<long>(in.Word());
+      last = static_cast<long>(in.Word());
       break;
     case 7:
-      length = kFlash + static_cast<long>(in.Word() % 8);
+      last = kFlash + static_cast<long>(in.Word() % 8);
       break;
     default:
-      length = file_size > 0 ? static_cast<long>(file_size) - 1 : 0;
+      last = file_size > 0 ? static_cast<long>(file_size) - 1 : 0;
       break;
   }
   const Micros message_open = in.Byte() * 200 * kMs;
@@ -430,7 +431,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   window.engine = &engine;
   Image image;
   image.bytes.assign(image_bytes.begin(), image_bytes.end());
-  image.last = length;
+  image.last = last;
   const ending::Ending shown = engine.Run({port, PortName(port), kDevice}, std::move(image));
 
   FUZZ_CHECK(clock.now <= kTimeBound + 2 * message_open, "the run took %lld ms", clock.now / kMs);
@@ -442,7 +443,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Phase phase = Phase::kSyncing;
   int syncs = 0, baud = 2400, quits = 0, fired = 0;
   long blocks = 0;
-  const long expected_blocks = std::min(length, kFlash - 1) / kBlock + 1;
+  const long expected_blocks = std::min(last, kFlash - 1) / kBlock + 1;
   bool closed = false, announced = false, quit_seen = false;
   std::vector<const Event*> reads;  // since the last write
   std::vector<std::string> messages;
@@ -584,8 +585,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             const long address = payload[1] << 8 | payload[2];
             FUZZ_CHECK(address == kBlock * blocks, "block %ld at address %ld", blocks, address);
-            FUZZ_CHECK(address <= length && address < kFlash,
-                       "a block at %ld for an image of length %ld", address, length);
+            FUZZ_CHECK(address <= last && address < kFlash,
+                       "a block at %ld for an image whose last byte to send is %ld", address, last);
             for (long i = 0; i < kBlock; ++i) {
               const size_t at = static_cast<size_t>(address + i);
               const unsigned char expected =
@@ -660,9 +661,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  "success without the options' answer");
       FUZZ_CHECK(messages.empty() && fired == 0, "a message or the watchdog on success");
       FUZZ_CHECK(last_status == kRunning, "success with a last status of another text");
-      // Full after the last block, for any length the flash can hold.
+      // Full after the last block, for any last byte the flash can hold.
       FUZZ_CHECK(progress.size() >= 2 && progress.back() == 0 &&
-                     (length > kFlash || progress[progress.size() - 2] >= 100),
+                     (last > kFlash || progress[progress.size() - 2] >= 100),
                  "the bar on success");
       FUZZ_CHECK(closed && shown.ok(), "success: the line or the ending returned");
       FUZZ_CHECK(quits == 1, "%d quits on success", quits);
