@@ -36,7 +36,7 @@ bool Before(const SerialPortInfo& a, const SerialPortInfo& b) {
 
 }  // namespace
 
-std::string WithPortHelp(const std::string& message, int asked_port,
+std::string WithPortHelp(const std::string& message, const std::string& asked_port,
                          std::vector<SerialPortInfo> ports) {
   std::string text = message + "\n";
   if (ports.empty()) return text + kNoPortsFound;
@@ -53,7 +53,7 @@ std::string WithPortHelp(const std::string& message, int asked_port,
     }
   }
   // The one adapter being the port asked for says nothing new.
-  if (usb_count == 1 && usb->name != "COM" + std::to_string(asked_port)) {
+  if (usb_count == 1 && usb->name != asked_port) {
     text += "\n" + Formatted(kOnlyUsbPort, usb->name.c_str());
   }
   return text;

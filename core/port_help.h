@@ -11,9 +11,10 @@
 
 // The message, unchanged, then on lines after it: the heading and one line per port ("COM4"
 // and its description), COM ports by number first, then devices by name; or that there is
-// none. When exactly one of them is a USB adapter and it is not the port asked for, a last
+// none. When exactly one of them is a USB adapter and it is not the port asked for (by its
+// name, "COM3"), a last
 // line says the board is probably there. GBK.
-std::string WithPortHelp(const std::string& message, int asked_port,
+std::string WithPortHelp(const std::string& message, const std::string& asked_port,
                          std::vector<SerialPortInfo> ports);
 
 #endif  // LUMO_CORE_PORT_HELP_H_

@@ -14,13 +14,13 @@ const char kMissing[] = "COM3 没有发现，或被其它设备占用";
 TEST(PortHelp, ListsThePortsAfterTheMessage) {
   const struct {
     const char* label;
-    int asked;
+    const char* asked;
     std::vector<SerialPortInfo> ports;
     std::string help;  // what follows the message
   } cases[] = {
-      {"none", 3, {}, "\n没有找到任何串口"},
+      {"none", "COM3", {}, "\n没有找到任何串口"},
       {"COM ports by number, then devices by name and number",
-       3,
+       "COM3",
        {{"/dev/ttyUSB10", "", true},
         {"COM10", "", false},
         {"/dev/ttyUSB2", "usb-1a86_USB_Serial-if00-port0", true},
@@ -29,20 +29,20 @@ TEST(PortHelp, ListsThePortsAfterTheMessage) {
        "\n这台电脑的串口：\nCOM9  通信端口 (COM9)\nCOM10\n/dev/ttyACM0\n"
        "/dev/ttyUSB2  usb-1a86_USB_Serial-if00-port0\n/dev/ttyUSB10"},
       {"the one USB adapter",
-       3,
+       "COM3",
        {{"COM4", "USB-SERIAL CH340 (COM4)", true}, {"COM1", "通信端口 (COM1)", false}},
        "\n这台电脑的串口：\nCOM1  通信端口 (COM1)\nCOM4  USB-SERIAL CH340 (COM4)\n"
        "只有一个 USB 串口：COM4，板子可能在这个端口上"},
       {"the one USB adapter is a device",
-       3,
+       "COM3",
        {{"/dev/ttyUSB0", "", true}},
        "\n这台电脑的串口：\n/dev/ttyUSB0\n只有一个 USB 串口：/dev/ttyUSB0，板子可能在这个端口上"},
       {"the one USB adapter is the port asked for",
-       4,
+       "COM4",
        {{"COM4", "USB-SERIAL CH340 (COM4)", true}, {"COM1", "", false}},
        "\n这台电脑的串口：\nCOM1\nCOM4  USB-SERIAL CH340 (COM4)"},
       {"two USB adapters",
-       3,
+       "COM3",
        {{"COM5", "", true}, {"COM4", "", true}},
        "\n这台电脑的串口：\nCOM4\nCOM5"},
   };

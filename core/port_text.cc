@@ -1,6 +1,7 @@
 #include "core/port_text.h"
 
 #include "core/command_line.h"
+#include "platform/serial.h"
 
 namespace {
 
@@ -41,4 +42,29 @@ PortArgument PortFromCommandLine(const std::string& command_line, const std::str
   }
   port.number = number;
   return port;
+}
+
+std::string PortName(int number) { return "COM" + std::to_string(number); }
+
+Port PortOnThisPc(int number, const std::string& tool_folder) {
+  Port port;
+  port.number = number;
+  port.name = PortName(number);
+  port.device = SerialDevice(port.name, number, tool_folder);
+  return port;
+}
+
+ending::Ending OpenPort(SerialLine* line, const Port& port, const LineSettings& settings) {
+  const bool open = line->Open(port.device, settings);
+  ending::Ending opened = line->OpenEnding();
+  if (open) {
+    opened.what = ending::What::kOk;
+    return opened;
+  }
+  opened.port = port.number;
+  return opened;
+}
+
+std::string RefusedSetting(const ending::Ending& opened) {
+  return opened.detail.empty() ? std::string() : "; " + opened.detail;
 }

@@ -1,9 +1,34 @@
 // The serial port that the host names at the end of a window tool's command line, as COM
-// followed by the port number ("stcprog.exe COM3").
+// followed by the port number ("stcprog.exe COM3"), and the value the tool carries it in from
+// there to the line's open, its messages and the run log.
 #ifndef LUMO_CORE_PORT_TEXT_H_
 #define LUMO_CORE_PORT_TEXT_H_
 
 #include <string>
+
+#include "core/ending.h"
+#include "platform/serial.h"
+
+struct Port {
+  int number = 0;      // 0 names no port
+  std::string name;    // "COM3": how the messages, the port help and the run log name it
+  std::string device;  // what the serial line opens (SerialDevice); empty: none
+};
+
+// The name of port n: "COM" and its number in decimal.
+std::string PortName(int number);
+
+// Port n, its device as the platform finds it from the tool folder (a folder path ending in
+// its separator).
+Port PortOnThisPc(int number, const std::string& tool_folder);
+
+// Opens the line on the port's device with the settings. kOk when it is open (a setting the
+// device refused, which the open went on without, in its detail); else why it could not be
+// opened (missing, taken, refused to this user), the port's number filled in.
+ending::Ending OpenPort(SerialLine* line, const Port& port, const LineSettings& settings);
+
+// For the run log's line on an open port: "; " and the setting the device refused, or nothing.
+std::string RefusedSetting(const ending::Ending& opened);
 
 struct PortArgument {
   std::string text;  // everything after the first upper-case M of the arguments

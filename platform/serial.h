@@ -11,6 +11,32 @@
 
 #include "core/ending.h"
 
+// The rate and framing of a line: parity 'E', 'O' or 'N', data bits, stop bits.
+struct LineSettings {
+  int baud;
+  char parity;
+  int data_bits;
+  int stop_bits;
+};
+
+// The framing that the boards' bootloaders and download programs talk: 8 data bits, even
+// parity, 1 stop bit.
+constexpr LineSettings EvenParity8(int baud) { return {baud, 'E', 8, 1}; }
+
+// The read time-outs of every open port, those of Windows' COMMTIMEOUTS: a read of n bytes
+// returns when n bytes have arrived, or kReadIntervalMs after the last byte, or
+// kReadPerByteMs x n + the constant after it began (kReadConstantMs until SetReadTimeout sets
+// another), with what has arrived.
+inline constexpr unsigned kReadIntervalMs = 50;
+inline constexpr unsigned kReadPerByteMs = 50;
+inline constexpr unsigned kReadConstantMs = 50;
+
+// The device that the port of that name ("COM3") and number leads to on this PC, for Open.
+// Windows: "\\.\COM3". Linux: the link ports/COM3 of the tool folder (a folder path ending
+// in its separator) when there is one, even one that leads nowhere (that port is then
+// missing); else /dev/ttyS<n-1>; empty for a number below 1 (no port).
+std::string SerialDevice(const std::string& name, int number, const std::string& tool_folder);
+
 // A serial port this PC has, as the system lists it.
 struct SerialPortInfo {
   std::string name;         // "COM4"; on Linux a device that no ports/ link names: its path
@@ -45,9 +71,9 @@ class SerialLine {
   // The serial ports this PC has, for a message about this one; a fake line lists none
   // unless it says otherwise.
   virtual std::vector<SerialPortInfo> PortsOfThisPc() const { return {}; }
-  virtual bool Open(int port, int baud, char parity, int data_bits, int stop_bits) = 0;
+  virtual bool Open(const std::string& device, const LineSettings& line) = 0;
   virtual bool SetReadTimeout(unsigned constant_ms) = 0;
-  virtual void Reconfigure(int baud, char parity, int data_bits, int stop_bits) = 0;
+  virtual void Reconfigure(const LineSettings& line) = 0;
   virtual bool Read(unsigned char* buffer, size_t count) = 0;
   virtual bool Write(const unsigned char* buffer, size_t count) = 0;
   virtual void Purge() = 0;
@@ -56,7 +82,8 @@ class SerialLine {
   virtual void Close() = 0;
 };
 
-// One serial (COM) port, opened by number, used from the window's thread only.
+// One serial (COM) port, opened by its device (SerialDevice), used from the window's thread
+// only.
 //
 // Windows: the device "\\.\COM<n>", opened without sharing, synchronous, under fixed
 // time-outs. Linux: the device that the link ports/COM<n> in the tool folder points to, else
@@ -73,20 +100,19 @@ class CComPort : public SerialLine {
   CComPort(const CComPort&) = delete;
   CComPort& operator=(const CComPort&) = delete;
 
-  // Opens port n with the line settings (parity 'E', 'O' or 'N'; data bits; stop bits), every
-  // field of the line's state set (binary, parity checked as asked, no flow control, no NUL
-  // stripping, no abort on a line error, no error or event characters, RTS and DTR enabled).
-  // False when the device cannot be opened: no such port, or another program holds it
-  // (OpenEnding says which). A time-out or setting the device refuses goes to ReportError:
-  // with kEverySetting the port is closed again and Open is false (kPortNotOpened, the
-  // refusal in its detail); with kDeviceOnly the port stays open.
-  bool Open(int port, int baud, char parity, int data_bits, int stop_bits) override;
-  // Read time-outs: a read of n bytes returns when n bytes have arrived, or 50 ms after the
-  // last byte, or 50 x n + constant ms after it began, with what has arrived.
+  // Opens the port's device with the line settings, every field of the line's state set (binary,
+  // parity checked as asked, no flow control, no NUL stripping, no abort on a line error, no error
+  // or event characters, RTS and DTR enabled). False when the device cannot be opened: no such
+  // port, or another program holds it (OpenEnding says which). A time-out or setting the device
+  // refuses goes to ReportError: with kEverySetting the port is closed again and Open is false
+  // (kPortNotOpened, the refusal in its detail); with kDeviceOnly the port stays open. An empty
+  // device is no such port.
+  bool Open(const std::string& device, const LineSettings& line) override;
+  // The constant of the read time-outs (kReadConstantMs after the open).
   bool SetReadTimeout(unsigned constant_ms) override;
   // The new rate and framing, the line state set whole again with the modem levels last set,
   // and the write time-out for the new rate.
-  void Reconfigure(int baud, char parity, int data_bits, int stop_bits) override;
+  void Reconfigure(const LineSettings& line) override;
   // True unless the port failed; the bytes that arrived are in the buffer, the rest of it as
   // the caller left it. A read that a line error cut short (a framing or parity error with the
   // driver set to abort) is cleared and read on, and never counts as a failure; every other
@@ -109,11 +135,11 @@ class CComPort : public SerialLine {
   // The write time-out: twice the line time of the bytes at the rate (start, data, parity and
   // stop bits), rounded up to whole milliseconds a byte, plus 200 ms for the adapter's own
   // latency (USB adapters add tens of milliseconds).
-  static unsigned WriteMsPerByte(int baud, char parity, int data_bits, int stop_bits) {
-    const bool parity_bit = parity != 'N' && parity != 'n';
-    const unsigned bits = 1 + static_cast<unsigned>(data_bits) + (parity_bit ? 1 : 0) +
-                          static_cast<unsigned>(stop_bits);
-    const unsigned rate = baud > 0 ? static_cast<unsigned>(baud) : 1;
+  static unsigned WriteMsPerByte(const LineSettings& line) {
+    const bool parity_bit = line.parity != 'N' && line.parity != 'n';
+    const unsigned bits = 1 + static_cast<unsigned>(line.data_bits) + (parity_bit ? 1 : 0) +
+                          static_cast<unsigned>(line.stop_bits);
+    const unsigned rate = line.baud > 0 ? static_cast<unsigned>(line.baud) : 1;
     return (2 * bits * 1000 + rate - 1) / rate;
   }
   static constexpr unsigned kWriteConstantMs = 200;
@@ -129,7 +155,7 @@ class CComPort : public SerialLine {
   ending::Ending failure_ = ending::Of(ending::What::kPortGone);
   // The open device (a Windows handle or a file descriptor), -1 when closed.
   intptr_t handle_ = -1;
-  unsigned read_constant_ms_ = 50;
+  unsigned read_constant_ms_ = kReadConstantMs;
   unsigned write_ms_per_byte_ = 0;
   // The modem line levels last set since the open: 1 asserted, 0 cleared, -1 not set.
   int rts_ = -1;

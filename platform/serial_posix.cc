@@ -1,8 +1,7 @@
 // Linux side of the serial port: termios on the device that ports/COM<n> in the tool folder
 // points to, else /dev/ttyS<n-1>. The device is opened exclusively (an advisory lock and
 // TIOCEXCL), so that a port another program holds fails to open, as on Windows. Reads follow
-// the Windows time-outs: they return when the bytes asked for have arrived, 50 ms after the
-// last byte, or 50 ms per byte asked plus a constant after they began. The PC's serial ports,
+// the Windows time-outs (serial.h's kRead*). The PC's serial ports,
 // for the port help, are the tool folder's ports/ links and the USB serial devices of /dev.
 #include <dirent.h>
 #include <fcntl.h>
@@ -35,17 +34,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::milliseconds;
 
-constexpr Ms kInterval(50);  // between two bytes of one read
-constexpr Ms kPerByte(50);   // read total multiplier
-
-std::string DevicePath(int port) {
-  // The link decides even when it leads nowhere: that port is then missing.
-  const std::string link = host::ToolFolder() + "ports/COM" + std::to_string(port);
-  struct stat st;
-  if (lstat(link.c_str(), &st) == 0) return link;
-  if (port < 1) return std::string();
-  return "/dev/ttyS" + std::to_string(port - 1);
-}
+constexpr Ms kInterval(kReadIntervalMs);  // between two bytes of one read
+constexpr Ms kPerByte(kReadPerByteMs);    // read total multiplier
 
 // The line settings into termios, every mode that the last program to use the device may have
 // left set as the download needs it (as the Windows side sets the whole line state): raw
@@ -55,17 +45,18 @@ std::string DevicePath(int port) {
 // character, rather than as a NUL) and no error marks or dropped bytes (PARMRK, IGNPAR), no
 // stripping or mapping of any byte (ISTRIP, IUCLC, the CR/NL maps). False when the rate is
 // not one the line can take.
-bool Apply(termios* settings, int baud, char parity, int data_bits, int stop_bits) {
+bool Apply(termios* settings, const LineSettings& line) {
   cfmakeraw(settings);
   settings->c_cflag |= CLOCAL | CREAD;
   settings->c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
-  settings->c_cflag |= data_bits == 7 ? CS7 : data_bits == 6 ? CS6 : data_bits == 5 ? CS5 : CS8;
-  if (parity == 'E' || parity == 'e') settings->c_cflag |= PARENB;
-  if (parity == 'O' || parity == 'o') settings->c_cflag |= PARENB | PARODD;
-  if (stop_bits == 2) settings->c_cflag |= CSTOPB;
+  const int bits = line.data_bits;
+  settings->c_cflag |= bits == 7 ? CS7 : bits == 6 ? CS6 : bits == 5 ? CS5 : CS8;
+  if (line.parity == 'E' || line.parity == 'e') settings->c_cflag |= PARENB;
+  if (line.parity == 'O' || line.parity == 'o') settings->c_cflag |= PARENB | PARODD;
+  if (line.stop_bits == 2) settings->c_cflag |= CSTOPB;
   settings->c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | IGNPAR | PARMRK | ISTRIP | IUCLC | INLCR |
                          IGNCR | ICRNL | IGNBRK | BRKINT);
-  const speed_t speed = termios_rates::SpeedOf(baud);
+  const speed_t speed = termios_rates::SpeedOf(line.baud);
   return speed != B0 && cfsetspeed(settings, speed) == 0;
 }
 
@@ -98,6 +89,15 @@ int Left(Clock::time_point deadline) {
 }
 
 }  // namespace
+
+std::string SerialDevice(const std::string& name, int number, const std::string& tool_folder) {
+  // The link decides even when it leads nowhere: that port is then missing.
+  const std::string link = tool_folder + "ports/" + name;
+  struct stat st;
+  if (lstat(link.c_str(), &st) == 0) return link;
+  if (number < 1) return std::string();
+  return "/dev/ttyS" + std::to_string(number - 1);
+}
 
 CComPort::~CComPort() { Close(); }
 
@@ -150,10 +150,9 @@ namespace serial_posix {
 int (*g_open)(const char*, int) = [](const char* path, int flags) { return open(path, flags); };
 }  // namespace serial_posix
 
-bool CComPort::Open(int port, int baud, char parity, int data_bits, int stop_bits) {
+bool CComPort::Open(const std::string& path, const LineSettings& line) {
   Close();
   open_ending_ = ending::Ending();
-  const std::string path = DevicePath(port);
   if (path.empty()) {
     open_ending_ = ending::Of(ending::What::kPortMissing);
     return false;
@@ -172,15 +171,15 @@ bool CComPort::Open(int port, int baud, char parity, int data_bits, int stop_bit
     return false;
   }
   handle_ = fd;
-  read_constant_ms_ = 50;
-  write_ms_per_byte_ = WriteMsPerByte(baud, parity, data_bits, stop_bits);
+  read_constant_ms_ = kReadConstantMs;
+  write_ms_per_byte_ = WriteMsPerByte(line);
   failure_ = ending::Of(ending::What::kPortGone);
 
   termios settings{};
   bool applied = false;
   if (tcgetattr(fd, &settings) != 0) {
     ReportError("GetCommState()");
-  } else if (!Apply(&settings, baud, parity, data_bits, stop_bits)) {
+  } else if (!Apply(&settings, line)) {
     ReportError("BuildCommDCB()");
   } else if (!SetLine(fd, settings)) {
     ReportError("SetCommState()");
@@ -203,11 +202,11 @@ bool CComPort::SetReadTimeout(unsigned constant_ms) {
   return handle_ != -1;
 }
 
-void CComPort::Reconfigure(int baud, char parity, int data_bits, int stop_bits) {
+void CComPort::Reconfigure(const LineSettings& line) {
   const int fd = static_cast<int>(handle_);
   termios settings{};
   if (handle_ == -1 || tcgetattr(fd, &settings) != 0) return;
-  if (!Apply(&settings, baud, parity, data_bits, stop_bits)) {
+  if (!Apply(&settings, line)) {
     ReportError("BuildCommDCB()");
     return;
   }
@@ -215,7 +214,7 @@ void CComPort::Reconfigure(int baud, char parity, int data_bits, int stop_bits) 
     ReportError("SetCommState()");  // the rate may not have changed: the write time-out stays
     return;
   }
-  write_ms_per_byte_ = WriteMsPerByte(baud, parity, data_bits, stop_bits);
+  write_ms_per_byte_ = WriteMsPerByte(line);
 }
 
 bool CComPort::Read(unsigned char* buffer, size_t count) {

@@ -28,6 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The device of port n, as the tools find it from their tool folder.
+std::string Device(int n) { return SerialDevice("COM" + std::to_string(n), n, host::ToolFolder()); }
+
 using Clock = std::chrono::steady_clock;
 
 long Ms(Clock::duration d) {
@@ -89,29 +92,44 @@ class PtyPort {
 TEST(ComPort, OpensThroughTheLinkExclusively) {
   PtyPort pty(12);
   CComPort port, second;
-  EXPECT_TRUE(port.Open(12, 2400, 'E', 8, 1));
+  EXPECT_TRUE(port.Open(Device(12), EvenParity8(2400)));
   EXPECT_EQ(port.OpenEnding().what, ending::What::kOk);
-  EXPECT_EQ(port.OpenEnding().detail, "");         // every setting applied
-  EXPECT_FALSE(second.Open(12, 2400, 'E', 8, 1));  // taken by the first
+  EXPECT_EQ(port.OpenEnding().detail, "");                   // every setting applied
+  EXPECT_FALSE(second.Open(Device(12), EvenParity8(2400)));  // taken by the first
   EXPECT_EQ(second.OpenEnding().what, ending::What::kPortTaken);
   port.Close();
   port.Close();  // twice does no harm
-  EXPECT_TRUE(second.Open(12, 115200, 'E', 8, 1));
+  EXPECT_TRUE(second.Open(Device(12), EvenParity8(115200)));
   second.Close();
   // Another program holding the device.
   const int other = open(pty.link().c_str(), O_RDWR | O_NOCTTY);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-  EXPECT_FALSE(port.Open(12, 2400, 'E', 8, 1));
+  EXPECT_FALSE(port.Open(Device(12), EvenParity8(2400)));
   EXPECT_FALSE(port.IsOpen());
   EXPECT_EQ(port.OpenEnding().what, ending::What::kPortTaken);
   close(other);
   // A link that leads nowhere, and a port without link or device: not there.
   fs::remove(pty.link());
   fs::create_symlink("/nonexistent/tty", pty.link());
-  EXPECT_FALSE(port.Open(12, 2400, 'E', 8, 1));
+  EXPECT_FALSE(port.Open(Device(12), EvenParity8(2400)));
   EXPECT_EQ(port.OpenEnding().what, ending::What::kPortMissing);
-  EXPECT_FALSE(port.Open(0, 2400, 'E', 8, 1));
+  EXPECT_FALSE(port.Open(Device(0), EvenParity8(2400)));
   EXPECT_EQ(port.OpenEnding().what, ending::What::kPortMissing);
+}
+
+// The device a port leads to: the tool folder's link by the port's name, even one that leads
+// nowhere; without a link the serial device of that number; none for port 0.
+TEST(SerialDevice, TheLinkElseTheSerialDevice) {
+  ScratchFolder scratch;
+  const std::string folder = scratch.path().string() + "/";
+  fs::create_directories(folder + "ports");
+  fs::create_symlink("/nonexistent/tty", folder + "ports/COM5");
+  fs::create_symlink("/dev/null", folder + "ports/COM0");
+  EXPECT_EQ(SerialDevice("COM5", 5, folder), folder + "ports/COM5");
+  EXPECT_EQ(SerialDevice("COM0", 0, folder), folder + "ports/COM0");
+  EXPECT_EQ(SerialDevice("COM3", 3, folder), "/dev/ttyS2");
+  EXPECT_EQ(SerialDevice("COM1", 1, folder + "none/"), "/dev/ttyS0");
+  EXPECT_EQ(SerialDevice("COM0", 0, folder + "none/"), "");
 }
 
 // A device this user may not open (a USB adapter before the user joins its group): the
@@ -125,7 +143,7 @@ TEST(ComPort, ARefusedOpenNamesTheDeviceAndItsGroup) {
     return -1;
   };
   CComPort port;
-  EXPECT_FALSE(port.Open(7, 2400, 'E', 8, 1));
+  EXPECT_FALSE(port.Open(Device(7), EvenParity8(2400)));
   serial_posix::g_open = saved;
   const ending::Ending refusal = port.OpenEnding();
   EXPECT_EQ(refusal.what, ending::What::kPortNotAllowed);
@@ -136,7 +154,7 @@ TEST(ComPort, ARefusedOpenNamesTheDeviceAndItsGroup) {
   EXPECT_EQ(refusal.group, owner ? owner->gr_name : std::to_string(st.st_gid));
   // A port that is missing names no device.
   CComPort missing;
-  EXPECT_FALSE(missing.Open(8, 2400, 'E', 8, 1));
+  EXPECT_FALSE(missing.Open(Device(8), EvenParity8(2400)));
   EXPECT_EQ(missing.OpenEnding().what, ending::What::kPortMissing);
   EXPECT_TRUE(missing.OpenEnding().path.empty());
 }
@@ -144,7 +162,7 @@ TEST(ComPort, ARefusedOpenNamesTheDeviceAndItsGroup) {
 TEST(ComPort, ReadsReturnAsTheTimeOutsSay) {
   PtyPort pty(7);
   CComPort port;
-  ASSERT_TRUE(port.Open(7, 2400, 'E', 8, 1));
+  ASSERT_TRUE(port.Open(Device(7), EvenParity8(2400)));
   unsigned char buffer[64] = {};
 
   // Nothing arrives: 50 ms a byte plus the constant.
@@ -182,13 +200,13 @@ TEST(ComPort, ReadsReturnAsTheTimeOutsSay) {
 TEST(ComPort, APortIsOpenOnlyWithEverySettingApplied) {
   PtyPort pty(11);
   CComPort port;
-  EXPECT_FALSE(port.Open(11, 12345, 'E', 8, 1));
+  EXPECT_FALSE(port.Open(Device(11), EvenParity8(12345)));
   EXPECT_FALSE(port.IsOpen());
   EXPECT_EQ(port.OpenEnding().what, ending::What::kPortNotOpened);
   EXPECT_EQ(port.OpenEnding().detail.rfind("BuildCommDCB() failed", 0), 0u)
       << port.OpenEnding().detail;
   CComPort check(CComPort::OpenRule::kDeviceOnly);
-  EXPECT_TRUE(check.Open(11, 12345, 'E', 8, 1));
+  EXPECT_TRUE(check.Open(Device(11), EvenParity8(12345)));
   EXPECT_EQ(check.OpenEnding().what, ending::What::kOk);
   EXPECT_EQ(check.OpenEnding().detail.rfind("BuildCommDCB() failed", 0), 0u);
 }
@@ -212,7 +230,7 @@ TEST(ComPort, TheWholeLineStateIsSet) {
   left.c_oflag |= OPOST;
   tcsetattr(pty.slave(), TCSANOW, &left);  // the pty drops PARENB, which glibc may report
   CComPort port;
-  ASSERT_TRUE(port.Open(6, 2400, 'E', 8, 1));
+  ASSERT_TRUE(port.Open(Device(6), EvenParity8(2400)));
   EXPECT_EQ(port.OpenEnding().detail, "");
   termios now{};
   ASSERT_EQ(tcgetattr(pty.slave(), &now), 0);
@@ -233,7 +251,7 @@ TEST(ComPort, TheWholeLineStateIsSet) {
   cfsetspeed(&simulators, B2400);
   tcsetattr(simulated.slave(), TCSANOW, &simulators);
   CComPort second;
-  ASSERT_TRUE(second.Open(8, 2400, 'E', 8, 1));
+  ASSERT_TRUE(second.Open(Device(8), EvenParity8(2400)));
   EXPECT_EQ(second.OpenEnding().detail, "");
 }
 
@@ -242,7 +260,7 @@ TEST(ComPort, TheWholeLineStateIsSet) {
 TEST(ComPort, AHungUpLineFailsAtOnce) {
   PtyPort pty(9);
   CComPort port;
-  ASSERT_TRUE(port.Open(9, 2400, 'E', 8, 1));
+  ASSERT_TRUE(port.Open(Device(9), EvenParity8(2400)));
   port.SetReadTimeout(1000);
   pty.HangUp();
   unsigned char buffer[8] = {};
@@ -275,8 +293,8 @@ TEST(ComPort, AHeldUpWriteTimesOut) {
   }
   close(filler);
   CComPort port;
-  ASSERT_TRUE(port.Open(10, 2400, 'E', 8, 1));
-  port.Reconfigure(115200, 'E', 8, 1);
+  ASSERT_TRUE(port.Open(Device(10), EvenParity8(2400)));
+  port.Reconfigure(EvenParity8(115200));
   const unsigned char block[141] = {};
   const auto start = Clock::now();
   EXPECT_FALSE(port.Write(block, sizeof block));
@@ -290,7 +308,7 @@ TEST(ComPort, AHeldUpWriteTimesOut) {
 TEST(ComPort, WriteDropsWhatCameBeforeAndKeepsTheAnswer) {
   PtyPort pty(3);
   CComPort port;
-  ASSERT_TRUE(port.Open(3, 2400, 'E', 8, 1));
+  ASSERT_TRUE(port.Open(Device(3), EvenParity8(2400)));
   pty.Send("stale");
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const unsigned char frame[] = {0x46, 0xB9, 0x6A, 0x16};
@@ -316,7 +334,7 @@ TEST(ComPort, WriteDropsWhatCameBeforeAndKeepsTheAnswer) {
   // RTS and DTR: a pty has none; the calls must not disturb the line.
   port.SetRts(true);
   port.SetDtr(false);
-  port.Reconfigure(115200, 'E', 8, 1);
+  port.Reconfigure(EvenParity8(115200));
   pty.Send("k");
   port.Read(buffer, 1);
   EXPECT_EQ(buffer[0], 'k');

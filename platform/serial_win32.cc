@@ -46,11 +46,17 @@ using serial_win32::Calls;
 
 HANDLE Handle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
-std::string SettingsText(int baud, char parity, int data_bits, int stop_bits) {
+std::string SettingsText(const LineSettings& line) {
   char text[96];
-  std::snprintf(text, sizeof text, "baud=%d parity=%c data=%d stop=%d", baud, parity, data_bits,
-                stop_bits);
+  std::snprintf(text, sizeof text, "baud=%d parity=%c data=%d stop=%d", line.baud, line.parity,
+                line.data_bits, line.stop_bits);
   return text;
+}
+
+// The time-outs of the port's reads (serial.h's kRead*) and writes.
+COMMTIMEOUTS Timeouts(unsigned read_constant_ms, unsigned write_ms_per_byte) {
+  return {kReadIntervalMs, kReadPerByteMs, read_constant_ms, write_ms_per_byte,
+          CComPort::kWriteConstantMs};
 }
 
 constexpr DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
@@ -99,6 +105,10 @@ std::string CallFailed(const char* call, DWORD error) {
 
 }  // namespace
 
+std::string SerialDevice(const std::string& name, int, const std::string&) {
+  return "\\\\.\\" + name;
+}
+
 CComPort::~CComPort() { Close(); }
 
 void CComPort::ReportError(const char* call) {
@@ -112,13 +122,11 @@ void CComPort::Fail(const std::string& what) {
   failure_.detail = what;
 }
 
-bool CComPort::Open(int port, int baud, char parity, int data_bits, int stop_bits) {
+bool CComPort::Open(const std::string& device, const LineSettings& line) {
   Close();
-  char device[32];
-  std::snprintf(device, sizeof device, "\\\\.\\COM%d", port);
   open_ending_ = ending::Ending();
-  HANDLE h = Calls().create_file(device, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                                 nullptr);
+  HANDLE h = Calls().create_file(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     // Opened without sharing: another program's open shows as access denied.
     const DWORD error = GetLastError();
@@ -134,12 +142,12 @@ bool CComPort::Open(int port, int baud, char parity, int data_bits, int stop_bit
   rts_ = dtr_ = -1;
   failure_ = ending::Of(ending::What::kPortGone);
 
-  read_constant_ms_ = 50;
-  write_ms_per_byte_ = WriteMsPerByte(baud, parity, data_bits, stop_bits);
-  COMMTIMEOUTS timeouts{50, 50, read_constant_ms_, write_ms_per_byte_, kWriteConstantMs};
+  read_constant_ms_ = kReadConstantMs;
+  write_ms_per_byte_ = WriteMsPerByte(line);
+  COMMTIMEOUTS timeouts = Timeouts(read_constant_ms_, write_ms_per_byte_);
   DCB settings{};
   settings.DCBlength = sizeof settings;
-  const std::string text = SettingsText(baud, parity, data_bits, stop_bits);
+  const std::string text = SettingsText(line);
   bool applied = false;
   if (!Calls().set_timeouts(h, &timeouts)) {
     ReportError("SetCommTimeouts()");
@@ -148,7 +156,7 @@ bool CComPort::Open(int port, int baud, char parity, int data_bits, int stop_bit
   } else if (!BuildCommDCBA(text.c_str(), &settings)) {
     ReportError("BuildCommDCB()");
   } else {
-    SetWholeState(&settings, parity, rts_, dtr_);
+    SetWholeState(&settings, line.parity, rts_, dtr_);
     if (!Calls().set_state(h, &settings))
       ReportError("SetCommState()");
     else
@@ -169,15 +177,15 @@ bool CComPort::Open(int port, int baud, char parity, int data_bits, int stop_bit
 
 bool CComPort::SetReadTimeout(unsigned constant_ms) {
   read_constant_ms_ = constant_ms;
-  COMMTIMEOUTS timeouts{50, 50, constant_ms, write_ms_per_byte_, kWriteConstantMs};
+  COMMTIMEOUTS timeouts = Timeouts(constant_ms, write_ms_per_byte_);
   return Calls().set_timeouts(Handle(handle_), &timeouts) != 0;
 }
 
-void CComPort::Reconfigure(int baud, char parity, int data_bits, int stop_bits) {
+void CComPort::Reconfigure(const LineSettings& line) {
   DCB settings{};
   settings.DCBlength = sizeof settings;
   if (!Calls().get_state(Handle(handle_), &settings)) return;
-  const std::string text = SettingsText(baud, parity, data_bits, stop_bits);
+  const std::string text = SettingsText(line);
   if (!BuildCommDCBA(text.c_str(), &settings)) {
     ReportError("BuildCommDCB()");
     return;
@@ -185,14 +193,14 @@ void CComPort::Reconfigure(int baud, char parity, int data_bits, int stop_bits) 
   // The block read back holds the line modes set at the open (enabled), which the levels set
   // since do not change; applied as they are, they would raise the lines again and restart a
   // board whose power follows them. They are made the levels last set.
-  SetWholeState(&settings, parity, rts_, dtr_);
+  SetWholeState(&settings, line.parity, rts_, dtr_);
   if (!Calls().set_state(Handle(handle_), &settings)) {
     // The rate may not have changed: the write time-out stays the one for the slower rate.
     ReportError("SetCommState()");
     return;
   }
-  write_ms_per_byte_ = WriteMsPerByte(baud, parity, data_bits, stop_bits);
-  COMMTIMEOUTS timeouts{50, 50, read_constant_ms_, write_ms_per_byte_, kWriteConstantMs};
+  write_ms_per_byte_ = WriteMsPerByte(line);
+  COMMTIMEOUTS timeouts = Timeouts(read_constant_ms_, write_ms_per_byte_);
   if (!Calls().set_timeouts(Handle(handle_), &timeouts)) ReportError("SetCommTimeouts()");
 }
 

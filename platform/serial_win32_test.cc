@@ -13,6 +13,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,9 @@
 #include "tests/support/test_util.h"
 
 namespace {
+
+// The device of port n, as the tools find it from their tool folder.
+std::string Device(int n) { return SerialDevice("COM" + std::to_string(n), n, ""); }
 
 // One driver behind the fake calls: the device control block it holds, the time-outs, every
 // call, and a chip on the line when one is attached. From the call numbered fail_from on
@@ -183,7 +187,7 @@ class FakeDriver : public ::testing::Test {
 // The open asks for the device alone, as the line the board needs, even parity.
 TEST_F(FakeDriver, OpenAsksForTheDeviceAlone) {
   CComPort port;
-  ASSERT_TRUE(port.Open(12, 2400, 'E', 8, 1));
+  ASSERT_TRUE(port.Open(Device(12), EvenParity8(2400)));
   EXPECT_EQ(driver.device, "\\\\.\\COM12");
   EXPECT_EQ(driver.share, 0u);  // no sharing: a port another program holds does not open
   ASSERT_EQ(driver.applied.size(), 1u);
@@ -211,7 +215,7 @@ TEST_F(FakeDriver, AFailedOpenSaysWhy) {
     SCOPED_TRACE(c.error);
     driver.open_error = c.error;
     CComPort port;
-    EXPECT_FALSE(port.Open(3, 2400, 'E', 8, 1));
+    EXPECT_FALSE(port.Open(Device(3), EvenParity8(2400)));
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(port.OpenEnding().what, c.what);
     EXPECT_NE(port.OpenEnding().detail.find("error " + std::to_string(c.error)), std::string::npos)
@@ -232,7 +236,7 @@ TEST_F(FakeDriver, APortIsOpenOnlyWithEverySettingApplied) {
       driver.applied.clear();
       driver.refuse = refused;
       CComPort port(rule);
-      EXPECT_EQ(port.Open(3, 2400, 'E', 8, 1), !every);
+      EXPECT_EQ(port.Open(Device(3), EvenParity8(2400)), !every);
       EXPECT_EQ(port.IsOpen(), !every);
       EXPECT_EQ(port.OpenEnding().what, every ? ending::What::kPortNotOpened : ending::What::kOk);
       const std::string call = std::string(refused) == "timeouts" ? "SetCommTimeouts()"
@@ -273,10 +277,10 @@ TEST_F(FakeDriver, TheWholeLineStateIsSet) {
   left.XoffLim = 512;
   left.EofChar = 0x1A;
   CComPort port;
-  ASSERT_TRUE(port.Open(3, 2400, 'E', 8, 1));
+  ASSERT_TRUE(port.Open(Device(3), EvenParity8(2400)));
   port.SetRts(true);
   port.SetDtr(false);
-  port.Reconfigure(115200, 'E', 8, 1);
+  port.Reconfigure(EvenParity8(115200));
   ASSERT_EQ(driver.applied.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i == 0 ? "the open" : "the baud switch");
@@ -321,12 +325,12 @@ TEST_F(FakeDriver, TheBaudSwitchKeepsTheLineLevels) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     CComPort port;
-    ASSERT_TRUE(port.Open(3, 2400, 'E', 8, 1));
+    ASSERT_TRUE(port.Open(Device(3), EvenParity8(2400)));
     port.SetRts(!c.rts);
     port.SetDtr(!c.dtr);
     port.SetRts(c.rts);
     port.SetDtr(c.dtr);
-    port.Reconfigure(115200, 'E', 8, 1);
+    port.Reconfigure(EvenParity8(115200));
     const DCB& applied = driver.applied.back();
     EXPECT_EQ(applied.BaudRate, 115200u);
     EXPECT_EQ(applied.Parity, EVENPARITY);
@@ -339,8 +343,8 @@ TEST_F(FakeDriver, TheBaudSwitchKeepsTheLineLevels) {
 TEST_F(FakeDriver, UntouchedLinesStayEnabled) {
   driver.state.fRtsControl = RTS_CONTROL_HANDSHAKE;
   CComPort port;
-  ASSERT_TRUE(port.Open(3, 2400, 'E', 8, 1));
-  port.Reconfigure(115200, 'E', 8, 1);
+  ASSERT_TRUE(port.Open(Device(3), EvenParity8(2400)));
+  port.Reconfigure(EvenParity8(115200));
   EXPECT_EQ(driver.applied.back().fRtsControl, static_cast<DWORD>(RTS_CONTROL_ENABLE));
   EXPECT_EQ(driver.applied.back().fDtrControl, static_cast<DWORD>(DTR_CONTROL_ENABLE));
 }
@@ -350,9 +354,9 @@ TEST_F(FakeDriver, UntouchedLinesStayEnabled) {
 // time-outs stay as they were. A baud switch that the driver refused keeps the slower rate's.
 TEST_F(FakeDriver, TheWriteTimeOutFollowsTheRate) {
   CComPort port;
-  ASSERT_TRUE(port.Open(3, 2400, 'E', 8, 1));
+  ASSERT_TRUE(port.Open(Device(3), EvenParity8(2400)));
   ASSERT_TRUE(port.SetReadTimeout(100));
-  port.Reconfigure(115200, 'E', 8, 1);
+  port.Reconfigure(EvenParity8(115200));
   ASSERT_EQ(driver.timeouts.size(), 3u);
   const auto fields = [](const COMMTIMEOUTS& t) {
     return std::vector<DWORD>{t.ReadIntervalTimeout, t.ReadTotalTimeoutMultiplier,
@@ -362,13 +366,13 @@ TEST_F(FakeDriver, TheWriteTimeOutFollowsTheRate) {
   EXPECT_EQ(fields(driver.timeouts[0]), (std::vector<DWORD>{50, 50, 50, 10, 200}));
   EXPECT_EQ(fields(driver.timeouts[1]), (std::vector<DWORD>{50, 50, 100, 10, 200}));
   EXPECT_EQ(fields(driver.timeouts[2]), (std::vector<DWORD>{50, 50, 100, 1, 200}));
-  EXPECT_EQ(CComPort::WriteMsPerByte(9600, 'N', 8, 1), 3u);  // 10 bits: 2.08 ms, rounded up
+  EXPECT_EQ(CComPort::WriteMsPerByte({9600, 'N', 8, 1}), 3u);  // 10 bits: 2.08 ms, rounded up
 
   CComPort other;
-  ASSERT_TRUE(other.Open(4, 2400, 'E', 8, 1));
+  ASSERT_TRUE(other.Open(Device(4), EvenParity8(2400)));
   driver.timeouts.clear();
   driver.refuse = "set";
-  other.Reconfigure(115200, 'E', 8, 1);
+  other.Reconfigure(EvenParity8(115200));
   ASSERT_TRUE(other.SetReadTimeout(50));
   EXPECT_EQ(driver.timeouts.back().WriteTotalTimeoutMultiplier, 10u);
 }
@@ -380,7 +384,7 @@ TEST_F(FakeDriver, TheWriteTimeOutFollowsTheRate) {
 // time-out is the port failing.
 TEST_F(FakeDriver, ReadsAndWritesThatFail) {
   CComPort port;
-  ASSERT_TRUE(port.Open(3, 2400, 'E', 8, 1));
+  ASSERT_TRUE(port.Open(Device(3), EvenParity8(2400)));
   unsigned char buffer[8] = {};
   const auto detail = [&] { return port.FailureEnding().detail; };
 
@@ -452,7 +456,7 @@ class QuietWindow : public stcprog::DownloadWindow {
 // The adapter pulled out in each state of a download: from the first call of the state on,
 // every call fails with what Windows gives for a vanished USB device. The download ends
 // there, after a bounded few calls (those of the write under way, then the close), with the
-// message that names the port, the image kept.
+// message that names the port and the port-gone ending, on which the image is kept.
 TEST_F(FakeDriver, AnAdapterPulledOutEndsTheDownloadInEveryState) {
   ScratchFolder scratch;
   const auto fresh = [&] {
@@ -466,23 +470,25 @@ TEST_F(FakeDriver, AnAdapterPulledOutEndsTheDownloadInEveryState) {
     fresh();
     driver.fail_from = fail_from;
     driver.fail_error = error;
-    WriteFile("main.bin", std::string(1000, '\x5A'));
+    stcprog::Image image;
+    image.bytes.assign(1000, 0x5A);
+    image.last = 999;
     CComPort port;
     stcprog::StcDownload engine(&port, window);
     driver.engine = &engine;
-    engine.Run(3, stcprog::ImageFile(std::fopen("main.bin", "rb"), 999, "main.bin"));
+    const ending::Ending shown = engine.Run({3, "COM3", Device(3)}, std::move(image));
     driver.engine = nullptr;
-    return std::make_pair(engine.state(), engine.port_failed());
+    return std::make_tuple(engine.state(), engine.port_failed(), shown.what);
   };
   // The open's own calls (a port that fails there is a port that cannot be opened).
   fresh();
   {
     CComPort port;
-    ASSERT_TRUE(port.Open(3, 2400, 'E', 8, 1));
+    ASSERT_TRUE(port.Open(Device(3), EvenParity8(2400)));
   }
   const size_t opening = driver.io_states.size();
   QuietWindow good_window;
-  ASSERT_EQ(download(-1, 0, &good_window).first, stcprog::DownloadState::kDone);
+  ASSERT_EQ(std::get<0>(download(-1, 0, &good_window)), stcprog::DownloadState::kDone);
   const std::vector<std::string> states = driver.io_states;
   std::vector<int> first;  // the first call of each state after the open
   for (size_t i = opening; i < states.size(); ++i)
@@ -493,7 +499,7 @@ TEST_F(FakeDriver, AnAdapterPulledOutEndsTheDownloadInEveryState) {
       SCOPED_TRACE("error " + std::to_string(error) + " from call " + std::to_string(at) +
                    ", state " + states[at]);
       QuietWindow window;
-      const auto [state, failed] = download(at, error, &window);
+      const auto [state, failed, shown] = download(at, error, &window);
       EXPECT_TRUE(failed);
       EXPECT_EQ(std::to_string(static_cast<int>(state)), states[at]);
       EXPECT_LE(driver.made - at, 4);  // the write under way: its clear, purge and write
@@ -502,7 +508,7 @@ TEST_F(FakeDriver, AnAdapterPulledOutEndsTheDownloadInEveryState) {
                 (std::vector<std::string>{"串口 COM3 断开了（USB 线被拔出？），请插好后重新下载"}));
       EXPECT_EQ(window.statuses.back(), stcprog::kPortGoneStatus);
       EXPECT_EQ(window.quits, 1);
-      EXPECT_TRUE(std::filesystem::exists("main.bin"));
+      EXPECT_EQ(shown, ending::What::kPortGone);  // not the missing board's: the image is kept
     }
   }
 }
@@ -709,7 +715,7 @@ TEST_F(FakePcPorts, TheClassNamesPortsThatHaveNoInterface) {
   EXPECT_EQ(pc.open_lists, 0);
   EXPECT_EQ(pc.open_keys, 0);
   // The one USB adapter is the board's: the port help after a port message says so.
-  const std::string help = WithPortHelp("", 3, ListSerialPorts());
+  const std::string help = WithPortHelp("", "COM3", ListSerialPorts());
   EXPECT_NE(help.find("只有一个 USB 串口：COM7，板子可能在这个端口上"), std::string::npos) << help;
 }
 

@@ -290,7 +290,8 @@ std::optional<Reply> Chip::OnSync(Clock::time_point arrival) {
   }
   ++sync_bytes_;
   const std::string name = "sync byte " + std::to_string(sync_bytes_);
-  if (sync_bytes_ == kMaxSyncBytes + 1) Fault("more than 81 sync bytes");
+  if (sync_bytes_ == kMaxSyncBytes + 1)
+    Fault("more than " + std::to_string(kMaxSyncBytes) + " sync bytes");
   if (!announced_) {
     if (sync_bytes_ < behaviour_.answer_after) {
       Log(name);

@@ -2,6 +2,12 @@
 // stream, every frame and the order of the session checked, and the chip's replies planned.
 // Nothing here touches the system: stc8sim.cc feeds the received bytes in, sends the
 // replies out and keeps the time.
+//
+// This model tests the tool's side of the session: what it sends (each frame, checksum and
+// payload, the order, the flash it writes) and how it keeps to the line's time, over a real
+// line in the end-to-end tests and the benchmark. The tests that play the chip inside the
+// test program (tests/support/stc_chip.h) test the other side, the download's reading of the
+// replies, with canned answers of the lengths it reads; they share no code with this one.
 #ifndef LUMO_SIM_CHIP_H_
 #define LUMO_SIM_CHIP_H_
 
@@ -13,13 +19,16 @@
 #include <utility>
 #include <vector>
 
+#include "stcprog/protocol.h"
+
 namespace stc8sim {
 
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint8_t kSyncByte = 0x7F;
-constexpr int kMaxSyncBytes = 81;  // the host gives up after this many
+// The host gives up after this many: one as it opens the line, one a try.
+constexpr int kMaxSyncBytes = stcprog::kSyncTries + 1;
 constexpr int kBlockSize = 128;
 constexpr int kFlashSize = 65536;
 

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "stcprog/protocol.h"
 #include "tests/support/test_util.h"
 
 namespace {
@@ -242,7 +243,7 @@ class Port {
   // Sync bytes until the announcement starts, waiting wait_ms for it after each; the number
   // sent (0: none came), with the announcement in *announcement.
   int Sync(int wait_ms, Bytes* announcement) {
-    for (int i = 1; i <= 81; ++i) {
+    for (int i = 1; i <= stcprog::kSyncTries + 1; ++i) {
       Send({0x7F});
       const Bytes first = Read(1, wait_ms);
       if (first.empty()) continue;

@@ -1,5 +1,6 @@
 #include "stcprog/download.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/host.h"
@@ -20,9 +21,7 @@ constexpr unsigned char kFirstBlock = 0x22;
 constexpr unsigned char kNextBlock = 0x02;
 constexpr int kBlock = 128;
 constexpr long kFlashEnd = 65536;  // no block at this address or above
-constexpr int kFastBaud = 115200;
-constexpr int kMaxTries = 80;
-constexpr int kQuietTries = 8;  // from the next try on, RTS and DTR stay cleared
+constexpr int kQuietTries = 8;     // from the next try on, RTS and DTR stay cleared
 constexpr unsigned kSwitchLimitMs = 3000;
 constexpr unsigned kEraseLimitMs = 3000;
 constexpr unsigned kBlocksLimitMs = 30000;
@@ -67,6 +66,15 @@ const char* PhaseOf(DownloadState state) {
   return "";
 }
 
+// The line's settings as the run log tells them: "2400 baud, 8 data bits, even parity, 1 stop
+// bit".
+std::string Described(const LineSettings& line) {
+  const char* parity = line.parity == 'E' ? "even" : line.parity == 'O' ? "odd" : "no";
+  return std::to_string(line.baud) + " baud, " + std::to_string(line.data_bits) + " data bits, " +
+         parity + " parity, " + std::to_string(line.stop_bits) + " stop bit" +
+         (line.stop_bits == 1 ? "" : "s");
+}
+
 std::string Formatted(const char* format, long value) {
   char text[128];
   std::snprintf(text, sizeof text, format, static_cast<int>(value));
@@ -89,7 +97,7 @@ std::vector<unsigned char> Frame(const unsigned char* payload, size_t n) {
   return frame;
 }
 
-void StcDownload::Run(int port, ImageFile image) {
+ending::Ending StcDownload::Run(const Port& port, Image image) {
   // The millisecond waits between two blocks would end on the system's next tick (15.625 ms
   // on Windows) and lock every block to whole ticks: the download asks for the finer timer
   // and gives it back on every ending.
@@ -99,21 +107,18 @@ void StcDownload::Run(int port, ImageFile image) {
     ~Release() { window->FineTimers(false); }
   } release{window_};
   image_ = std::move(image);
-  length_ = image_.length();
   port_ = port;
-  if (!line_->Open(port, 2400, 'E', 8, 1)) {
-    ending::Ending refused = line_->OpenEnding();
-    refused.port = port;
-    Record("COM" + std::to_string(port) + " could not be opened" +
-           (refused.path.empty() ? std::string() : " (" + refused.path + ")"));
-    Present(refused, *line_, window_);
+  shown_ = ending::Ending();
+  const ending::Ending opened = OpenPort(line_, port_, kSyncLine);
+  if (!opened.ok()) {
+    Record(port_.name + " could not be opened" +
+           (opened.path.empty() ? std::string() : " (" + opened.path + ")"));
+    Show(opened);
     window_->Quit();
-    return;
+    return shown_;
   }
-  const std::string refused_setting = line_->OpenEnding().detail;
-  Record("COM" + std::to_string(port) + " opened at 2400 baud, 8 data bits, even parity, 1 stop " +
-         "bit; the image is sent up to byte " + std::to_string(length_) +
-         (refused_setting.empty() ? "" : "; " + refused_setting));
+  Record(port_.name + " opened at " + Described(kSyncLine) + "; the image is sent up to byte " +
+         std::to_string(image_.last) + RefusedSetting(opened));
   const bool sent = SendByte(kSync);
   state_ = DownloadState::kSync;
   phase_ = PhaseOf(state_);
@@ -131,18 +136,17 @@ void StcDownload::Run(int port, ImageFile image) {
     RecordPhase();
     if (closed_) {
       CloseSequence();
-      return;
+      return shown_;
     }
     if (port_failed_) {
       PortGoneSequence();
-      return;
+      return shown_;
     }
     switch (state_) {
       case DownloadState::kSync:
         if (!SyncPass()) {
-          host::RemoveFile(image_.path());
           window_->Quit();
-          return;
+          return shown_;
         }
         LookForClose();
         continue;  // the next try follows at once
@@ -167,7 +171,7 @@ void StcDownload::Run(int port, ImageFile image) {
       case DownloadState::kDone:
       case DownloadState::kTimedOut:
         EndSequence();
-        return;
+        return shown_;
     }
     // Between two reads the window's messages are handled: the watchdog may fire here, and
     // the pupil may have closed the window.
@@ -187,11 +191,10 @@ bool StcDownload::SyncPass() {
     line_->SetRts(false);
     line_->SetDtr(false);
   }
-  if (tries_ > kMaxTries) {
-    Record("no answer to " + std::to_string(kMaxTries) + " tries; the image is deleted");
+  if (tries_ > kSyncTries) {
+    Record("no answer to " + std::to_string(kSyncTries) + " tries; the image is deleted");
     tries_ = 0;
-    CloseImage();
-    Present(ending::AtPort(ending::What::kNoBoard, port_), *line_, window_);
+    Show(ending::AtPort(ending::What::kNoBoard, port_.number));
     return false;
   }
   if (!SendByte(kSync) || !Read(1) || buffer_[0] != kAnnounce) return true;
@@ -212,11 +215,11 @@ bool StcDownload::SyncPass() {
 
 void StcDownload::BaudSwitchPass() {
   if (!Read(1, /*clear=*/false) || buffer_[0] == 0) return;
-  window_->SetStatus(Formatted(kBaudSet, kFastBaud));
+  window_->SetStatus(Formatted(kBaudSet, kFastLine.baud));
   line_->Purge();
   if (!Wait(1)) return;
   state_ = DownloadState::kBaudConfirm;
-  line_->Reconfigure(kFastBaud, 'E', 8, 1);
+  line_->Reconfigure(kFastLine);
   Wait(100);
 }
 
@@ -246,7 +249,7 @@ void StcDownload::EraseWaitPass() {
 }
 
 void StcDownload::BlockPhasePass() {
-  window_->SetStatus(Formatted(kWriting, length_));
+  window_->SetStatus(Formatted(kWriting, image_.last));
   if (state_ == DownloadState::kFirstBlock) {
     if (!SendBlock(kFirstBlock)) return;
     state_ = DownloadState::kBlockReply;
@@ -258,8 +261,8 @@ void StcDownload::BlockPhasePass() {
       if (!Read(7)) return;
       line_->Purge();
       if (!Wait(1)) return;
-      state_ = written_ > length_ || written_ >= kFlashEnd ? DownloadState::kOptions
-                                                           : DownloadState::kNextBlock;
+      state_ = written_ > image_.last || written_ >= kFlashEnd ? DownloadState::kOptions
+                                                               : DownloadState::kNextBlock;
     }
   }
   if (state_ == DownloadState::kNextBlock) {
@@ -284,13 +287,12 @@ void StcDownload::EndSequence() {
               : std::string("ended as timed out"));
   window_->StopWatchdog();
   if (done) window_->SetStatus(kWritten);
-  CloseImage();
   window_->PumpWait(100);
   window_->SetProgress(0);
   line_->Close();
   window_->PumpWait(1000);
   window_->SetStatus(done ? kRunning : kTimedOutStatus);
-  if (done) Present(ending::Ending(), *line_, window_);
+  if (done) Show(ending::Ending());
   window_->Quit();
 }
 
@@ -318,9 +320,8 @@ void StcDownload::OnWatchdog() {
   }
   Record(std::string("the watchdog fired while ") + PhaseOf(state_) + ", after " +
          std::to_string(written_ / kBlock) + " blocks");
-  Present(ending::Of(ending::What::kDownloadTimedOut), *line_, window_);
+  Show(ending::Of(ending::What::kDownloadTimedOut));
   state_ = DownloadState::kTimedOut;
-  CloseImage();
   line_->Close();
   window_->Quit();
 }
@@ -339,7 +340,7 @@ bool StcDownload::SendByte(unsigned char byte) {
 }
 
 // The next 128 image bytes at the address of the bytes sent so far; bytes past the end of
-// the file are sent as erased flash (0xFF).
+// the image are sent as erased flash (0xFF).
 bool StcDownload::SendBlock(unsigned char command) {
   unsigned char payload[5 + kBlock];
   payload[0] = command;
@@ -348,7 +349,10 @@ bool StcDownload::SendBlock(unsigned char command) {
   payload[3] = 0x5A;
   payload[4] = 0xA5;
   std::memset(payload + 5, 0xFF, kBlock);
-  image_.Read(payload + 5, kBlock);
+  const long size = static_cast<long>(image_.bytes.size());
+  if (written_ < size)
+    std::memcpy(payload + 5, image_.bytes.data() + written_,
+                static_cast<size_t>(std::min<long>(kBlock, size - written_)));
   if (!SendFrame(payload, sizeof payload)) return false;
   written_ += kBlock;
   ShowProgress();
@@ -356,8 +360,8 @@ bool StcDownload::SendBlock(unsigned char command) {
 }
 
 void StcDownload::ShowProgress() {
-  // An image length of 0 is one block: the bar is full after it.
-  const long base = length_ > 0 ? length_ : 1;
+  // A last byte of 0 is one block: the bar is full after it.
+  const long base = image_.last > 0 ? image_.last : 1;
   window_->SetProgress(static_cast<int>(written_ * 100 / base));
 }
 
@@ -381,12 +385,11 @@ bool StcDownload::LookForClose() {
 }
 
 // The pupil closed the window: the run ends without a message, the port free, the image
-// closed but kept (a close is not the missing board).
+// kept (a close is not the missing board).
 void StcDownload::CloseSequence() {
   Record(std::string("the window was closed while ") + PhaseOf(state_) + "; the image is kept");
-  Present(ending::Of(ending::What::kClosed), *line_, window_);
+  Show(ending::Of(ending::What::kClosed));
   window_->StopWatchdog();
-  CloseImage();
   line_->Close();
   window_->Quit();
 }
@@ -397,21 +400,23 @@ void StcDownload::CloseSequence() {
 void StcDownload::PortFailed() {
   if (Ending()) return;
   port_failed_ = true;
-  Record("COM" + std::to_string(port_) + " failed while " + PhaseOf(state_) + ", after " +
+  Record(port_.name + " failed while " + PhaseOf(state_) + ", after " +
          std::to_string(written_ / kBlock) + " blocks; the image is kept");
 }
 
 void StcDownload::PortGoneSequence() {
   ending::Ending gone = line_->FailureEnding();
-  gone.port = port_;
+  gone.port = port_.number;
   window_->StopWatchdog();
-  CloseImage();
   line_->Close();
-  Present(gone, *line_, window_);
+  Show(gone);
   window_->Quit();
 }
 
-void StcDownload::CloseImage() { image_.Close(); }
+void StcDownload::Show(const ending::Ending& e) {
+  shown_ = e;
+  Present(e, *line_, window_);
+}
 
 void StcDownload::RecordPhase() {
   const char* phase = PhaseOf(state_);
@@ -423,7 +428,7 @@ void StcDownload::RecordPhase() {
   if (phase_ == PhaseOf(DownloadState::kFirstBlock))
     line += " (" + std::to_string(written_ / kBlock) + " blocks)";
   if (state_ == DownloadState::kBaudConfirm)
-    line += "; the line is now at " + std::to_string(kFastBaud) + " baud";
+    line += "; the line is now at " + std::to_string(kFastLine.baud) + " baud";
   Record(line + "; now " + phase);
   phase_ = phase;
   phase_start_ = now;

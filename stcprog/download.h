@@ -5,13 +5,14 @@
 #define LUMO_STCPROG_DOWNLOAD_H_
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/ending.h"
+#include "core/port_text.h"
 #include "platform/serial.h"
-#include "stcprog/image_file.h"
+#include "stcprog/image.h"
+#include "stcprog/protocol.h"
 
 namespace stcprog {
 
@@ -60,16 +61,20 @@ enum class DownloadState {
 // bytes from offset 2 to the payload's end (high byte first), and the end mark 16.
 std::vector<unsigned char> Frame(const unsigned char* payload, size_t n);
 
+// The line's settings: the bootloader's sync at 2400 baud, the download at 115200 after the
+// switch.
+inline constexpr LineSettings kSyncLine = EvenParity8(2400);
+inline constexpr LineSettings kFastLine = EvenParity8(115200);
+
 class StcDownload {
  public:
   StcDownload(SerialLine* line, DownloadWindow* window) : line_(line), window_(window) {}
 
-  // Runs the download of image bytes 0 to its length (the index of the last byte to send)
-  // from the open image file, to its end, and requests the quit. The engine owns the image
-  // from here: it is closed on every ending but a missing port (then when the engine goes),
-  // and after 80 silent tries the file is deleted. A read or write of the line that fails
-  // (the adapter pulled out) ends the download at once, the image kept, the port closed.
-  void Run(int port, ImageFile image);
+  // Runs the download of image bytes 0 to image.last through the port, to its end, and
+  // requests the quit. Returns the ending it showed: kOk, or why it ended (kNoBoard after
+  // kSyncTries silent tries). A read or write of the line that fails (the adapter pulled
+  // out) ends the download at once, the port closed.
+  ending::Ending Run(const Port& port, Image image);
 
   // The watchdog (timer 2) fired: the download ends as timed out, unless modal loops of the
   // window held it up meanwhile: their time does not count, and the watchdog waits that much
@@ -78,7 +83,6 @@ class StcDownload {
 
   // The state the download is in, or was in when it ended.
   DownloadState state() const { return state_; }
-  bool image_open() const { return image_.IsOpen(); }
   // The line failed: the download ended (or ends at its next look) with the port gone.
   bool port_failed() const { return port_failed_; }
 
@@ -109,7 +113,8 @@ class StcDownload {
   void PortFailed();
   void CloseSequence();
   void PortGoneSequence();
-  void CloseImage();
+  // Records the ending in the run log and shows it; Run returns the last one shown.
+  void Show(const ending::Ending& e);
   void ShowProgress();
   // The run log's record of the download: each change of phase, with the time the phase
   // before took, and how the download ended. Kept in memory until the run's next box or end.
@@ -119,11 +124,11 @@ class StcDownload {
   SerialLine* line_;
   DownloadWindow* window_;
   DownloadState state_ = DownloadState::kSync;
-  int port_ = 0;
+  Port port_;
   int tries_ = 0;
   long written_ = 0;
-  long length_ = 0;
-  ImageFile image_;
+  Image image_;
+  ending::Ending shown_;
   bool closed_ = false;
   bool port_failed_ = false;
   const char* phase_ = nullptr;            // the phase last recorded

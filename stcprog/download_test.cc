@@ -76,9 +76,9 @@ class ScriptedLine : public SerialLine {
   bool open = false;
   long failed_at = -1;  // when the first read or write failed
 
-  bool Open(int port, int baud, char parity, int data_bits, int stop_bits) override {
-    calls.push_back("open " + std::to_string(port) + " " + std::to_string(baud) + parity +
-                    std::to_string(data_bits) + std::to_string(stop_bits));
+  bool Open(const std::string& device, const LineSettings& line) override {
+    calls.push_back("open " + device + " " + std::to_string(line.baud) + line.parity +
+                    std::to_string(line.data_bits) + std::to_string(line.stop_bits));
     open = !open_fails;
     return open;
   }
@@ -87,8 +87,9 @@ class ScriptedLine : public SerialLine {
     constant_ = constant_ms;
     return true;
   }
-  void Reconfigure(int baud, char, int, int) override {
-    calls.push_back("baud " + std::to_string(baud));
+  void Reconfigure(const LineSettings& line) override {
+    calls.push_back("baud " + std::to_string(line.baud) + line.parity +
+                    std::to_string(line.data_bits) + std::to_string(line.stop_bits));
   }
   bool Read(unsigned char* buffer, size_t count) override {
     EXPECT_TRUE(open) << "read on a closed port";
@@ -275,10 +276,15 @@ struct Session {
     line.engine = &engine;
   }
 
-  void Start(long length, std::string bytes = std::string(65536, '\xFF')) {
-    WriteFile("main.bin", bytes);
-    engine.Run(3, ImageFile(std::fopen("main.bin", "rb"), length, "main.bin"));
+  // The download of the image bytes up to the last one to send, through COM3 (its device
+  // "dev3"); shown: the ending it returned.
+  void Start(long last, const std::string& bytes = std::string(65536, '\xFF')) {
+    Image image;
+    image.bytes.assign(bytes.begin(), bytes.end());
+    image.last = last;
+    shown = engine.Run({3, "COM3", "dev3"}, std::move(image));
   }
+  ending::Ending shown;
 
   // The frames written, by command (0x7F for sync bytes), in order.
   std::vector<int> Commands() const {
@@ -331,9 +337,9 @@ TEST(Download, AFullRunFrameByFrame) {
   EXPECT_EQ(Bytes(options.end() - 3, options.end()), Hex("25 F2 16"));
   // The line: 2400 8E1, time-outs, the modem lines in their order (RTS left set: the chip
   // answered within eight tries), 115200 after the switch, closed at the end.
-  EXPECT_EQ(run.line.calls,
-            (std::vector<std::string>{"open 3 2400E81", "timeout 50", "CLRRTS", "CLRDTR", "SETRTS",
-                                      "CLRDTR", "timeout 100", "baud 115200", "close"}));
+  EXPECT_EQ(run.line.calls, (std::vector<std::string>{"open dev3 2400E81", "timeout 50", "CLRRTS",
+                                                      "CLRDTR", "SETRTS", "CLRDTR", "timeout 100",
+                                                      "baud 115200E81", "close"}));
   EXPECT_EQ(run.window.progress, (std::vector<int>{42, 85, 128, 0}));
   EXPECT_EQ(run.window.statuses,
             (std::vector<std::string>{kWaitingForPower, kConnecting,
@@ -345,7 +351,7 @@ TEST(Download, AFullRunFrameByFrame) {
                                       kWritten, kRunning}));
   EXPECT_TRUE(run.window.messages.empty());
   EXPECT_EQ(run.window.quits, 1);
-  EXPECT_FALSE(run.engine.image_open());  // closed
+  EXPECT_TRUE(run.shown.ok());
   EXPECT_EQ(run.engine.state(), DownloadState::kDone);
   // The watchdog: 3000 ms from the baud switch, 3000 from the erase, 30000 from its answer.
   ASSERT_EQ(run.window.watchdog_starts.size(), 3u);
@@ -355,15 +361,15 @@ TEST(Download, AFullRunFrameByFrame) {
   EXPECT_TRUE(run.window.watchdog_fired.empty());
 }
 
-TEST(Download, BlocksCoverBytesZeroToTheImageLength) {
+TEST(Download, BlocksCoverBytesZeroToTheLastByteToSend) {
   const struct {
-    long length;
+    long last;
     size_t blocks;
   } cases[] = {{0, 1}, {1, 1}, {100, 1}, {127, 1}, {128, 2}, {299, 3}, {65535, 512}, {65536, 512}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.length);
+    SCOPED_TRACE(c.last);
     Session run;
-    run.Start(c.length);
+    run.Start(c.last);
     const std::vector<long> addresses = run.BlockAddresses();
     ASSERT_EQ(addresses.size(), c.blocks);
     for (size_t k = 0; k < addresses.size(); ++k)
@@ -402,8 +408,9 @@ TEST(Download, NoBoardAfterEightyTries) {
                                       "只有一个 USB 串口：COM4，板子可能在这个端口上"}));
   EXPECT_EQ(run.line.calls.back(), "ports");
   EXPECT_EQ(run.window.statuses.back(), kDownloadAgain);
-  EXPECT_FALSE(std::filesystem::exists("main.bin"));  // the image is deleted
-  EXPECT_FALSE(run.engine.image_open());
+  // The ending on which the tool deletes the image.
+  EXPECT_EQ(run.shown.what, ending::What::kNoBoard);
+  EXPECT_EQ(run.shown.port, 3);
   EXPECT_TRUE(run.line.open);  // the port stays open until the window goes
   EXPECT_EQ(run.window.quits, 1);
   EXPECT_GE(run.clock.now, 80 * 100);  // a silent try lasts the 1-byte read time-out
@@ -419,7 +426,8 @@ TEST(Download, MissingPort) {
                                      "COM3 \xC3\xBB\xD3\xD0\xB7\xA2\xCF\xD6\xA3\xAC\xBB\xF2\xB1\xBB"
                                      "\xC6\xE4\xCB\xFC\xC9\xE8\xB1\xB8\xD5\xBC\xD3\xC3"
                                      "\n没有找到任何串口"}));
-  EXPECT_TRUE(std::filesystem::exists("main.bin"));
+  EXPECT_EQ(run.shown.what, ending::What::kPortNotOpened);
+  EXPECT_EQ(run.shown.port, 3);
   EXPECT_EQ(run.window.quits, 1);
 }
 
@@ -455,7 +463,7 @@ TEST(Download, SilentChipEndsThroughTheWatchdog) {
     EXPECT_EQ(run.window.statuses.back(), kTimedOutStatus);
     EXPECT_EQ(run.engine.state(), DownloadState::kTimedOut);
     EXPECT_FALSE(run.line.open);
-    EXPECT_FALSE(run.engine.image_open());
+    EXPECT_EQ(run.shown.what, ending::What::kDownloadTimedOut);
     EXPECT_GE(run.window.quits, 1);
     for (long t : run.line.write_times) EXPECT_LE(t, run.window.watchdog_fired[0]);
   }
@@ -544,8 +552,7 @@ TEST(Download, ACloseEndsTheRunInEveryStateThatWaits) {
     EXPECT_EQ(run.line.calls.back(), "close");
     EXPECT_FALSE(run.line.open);
     for (long t : run.line.write_times) EXPECT_LE(t, run.window.closed_at);
-    EXPECT_FALSE(run.engine.image_open());
-    EXPECT_TRUE(std::filesystem::exists("main.bin"));  // not the missing board's ending
+    EXPECT_EQ(run.shown.what, ending::What::kClosed);  // not the missing board's ending
     EXPECT_LE(run.clock.now - run.window.closed_at, 5100);
     EXPECT_TRUE(run.window.watchdog_fired.empty());
   }
@@ -580,7 +587,7 @@ TEST(Download, TheFineTimerIsReleasedOnEveryEnding) {
 // An adapter pulled out makes every read and write fail at once. Wherever the first failing
 // call comes (the first read and the first write of each state, and a block's reply well into
 // the image), the download ends there: nothing more read or written, no wait, one message
-// naming the port, the status saying so, the image closed and kept, the port closed, and the
+// naming the port, the status saying so, the port closed, the port-gone ending returned, and the
 // failing call with its error in the run log.
 TEST(Download, AFailingPortEndsTheRunAtOnceInEveryState) {
   Session good;
@@ -610,8 +617,7 @@ TEST(Download, AFailingPortEndsTheRunAtOnceInEveryState) {
     EXPECT_EQ(run.clock.now, run.line.failed_at);  // at once
     EXPECT_EQ(run.line.calls.back(), "close");
     EXPECT_FALSE(run.line.open);
-    EXPECT_FALSE(run.engine.image_open());
-    EXPECT_TRUE(std::filesystem::exists("main.bin"));
+    EXPECT_EQ(run.shown.what, ending::What::kPortGone);
     EXPECT_EQ(run.window.quits, 1);
     EXPECT_TRUE(run.window.watchdog_fired.empty());
     const std::string log = ReadFile("logs/stcprog.log");

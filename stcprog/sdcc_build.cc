@@ -22,7 +22,7 @@ std::vector<build::Step> BuildSteps(const StcPaths& paths) {
 }
 
 ending::Ending BuildImage(const StcPaths& paths, const std::function<void(const char*)>& status,
-                          const std::function<bool()>& closed, ImageFile* image) {
+                          const std::function<bool()>& closed, Image* image) {
   static constexpr const char* kPassed[] = {kHexBuilt, kBinBuilt};
   StepRunner runner;
   runner.Begin();
@@ -30,8 +30,9 @@ ending::Ending BuildImage(const StcPaths& paths, const std::function<void(const 
   ending::Ending built =
       build::RunSteps(&runner, steps, {nullptr, closed, [&](size_t i) { status(kPassed[i]); }});
   if (!built.ok()) return ending::Diagnosed(built, Toolchain::kSdcc, "main.c");
-  std::FILE* file = host::OpenFile(paths.image, "rb");
-  if (!file) {
+  std::string bytes;
+  const host::FileRead read = host::ReadRegularFile(paths.image, kImageSize, &bytes);
+  if (read == host::FileRead::kCannotOpen || read == host::FileRead::kNotAFile) {
     // Gone between the check and now: nothing to download.
     ending::Ending convert;
     convert.program = ProgramName(kConvertCommand);
@@ -39,10 +40,9 @@ ending::Ending BuildImage(const StcPaths& paths, const std::function<void(const 
     gone.report = runner.ReadCapture(build::kReportCapacity);
     return gone;
   }
-  std::fseek(file, 0, SEEK_END);
-  const long size = std::ftell(file);
+  const long long size = read == host::FileRead::kRead ? static_cast<long long>(bytes.size())
+                                                       : host::FileSize(paths.image);
   if (size != kImageSize) {
-    std::fclose(file);
     host::RemoveFile(paths.image);
     runlog::Note("  the image " + host::ConsoleToUtf8(host::NativePath(paths.image)) + " holds " +
                  std::to_string(size) + " bytes, not " + std::to_string(kImageSize));
@@ -53,25 +53,18 @@ ending::Ending BuildImage(const StcPaths& paths, const std::function<void(const 
     short_image.status = static_cast<int>(size);
     return short_image;
   }
-  const long length = ImageLength(file);
-  *image = ImageFile(file, length, paths.image);
+  image->bytes.assign(bytes.begin(), bytes.end());
+  image->last = LastByteToSend(image->bytes);
   return built;
 }
 
-long ImageLength(std::FILE* file) {
-  std::fseek(file, 0, SEEK_END);
-  const long size = std::ftell(file);
-  long length = size;
-  for (long p = size - 2; p >= 1; --p) {
-    std::fseek(file, p, SEEK_SET);
-    const int byte = std::fgetc(file);
-    if (byte != 0xFF) {
-      length = p;
-      break;
-    }
-  }
-  std::fseek(file, 0, SEEK_SET);
-  return length;
+void DropImage(const StcPaths& paths) { host::RemoveFile(paths.image); }
+
+long LastByteToSend(const std::vector<unsigned char>& bytes) {
+  const long size = static_cast<long>(bytes.size());
+  for (long p = size - 2; p >= 1; --p)
+    if (bytes[static_cast<size_t>(p)] != 0xFF) return p;
+  return size;
 }
 
 }  // namespace stcprog

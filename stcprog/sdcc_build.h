@@ -3,13 +3,12 @@
 #ifndef LUMO_STCPROG_SDCC_BUILD_H_
 #define LUMO_STCPROG_SDCC_BUILD_H_
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/build_steps.h"
-#include "stcprog/image_file.h"
+#include "stcprog/image.h"
 
 namespace stcprog {
 
@@ -38,18 +37,16 @@ inline constexpr long kImageSize = 65536;
 // The two steps, each passing only with status 0 and its file, each told on the status line.
 std::vector<build::Step> BuildSteps(const StcPaths& paths);
 
-// Runs the steps, each passed step told through status, and opens the image at position 0
-// with its length known. Returns how the build ended: kOk with the image open; a step's
-// ending; kImageIncomplete when the image is not the kImageSize bytes makebin writes (a full
-// disk leaves it short, and a short image would erase the board for nothing); kClosed when
-// closed() said the pupil closed the window during a step.
+// Runs the steps, each passed step told through status, and reads the image into memory
+// with its last byte to send found. Returns how the build ended: kOk with the image read; a
+// step's ending; kImageIncomplete when the image is not the kImageSize bytes makebin writes
+// (a full disk leaves it short, and a short image would erase the board for nothing; the
+// file is deleted); kClosed when closed() said the pupil closed the window during a step.
 ending::Ending BuildImage(const StcPaths& paths, const std::function<void(const char*)>& status,
-                          const std::function<bool()>& closed, ImageFile* image);
+                          const std::function<bool()>& closed, Image* image);
 
-// The index of the last byte to download: from the second-to-last byte down to byte 1, the
-// first that is not 0xFF; the size itself when there is none (or the file holds fewer than
-// three bytes). The file is left at position 0.
-long ImageLength(std::FILE* file);
+// After a download that found no board: the image is deleted (the next run builds it again).
+void DropImage(const StcPaths& paths);
 
 }  // namespace stcprog
 

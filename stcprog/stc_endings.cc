@@ -1,6 +1,7 @@
 #include "stcprog/stc_endings.h"
 
 #include "core/port_help.h"
+#include "core/port_text.h"
 #include "platform/host.h"
 #include "platform/run_log.h"
 #include "stcprog/stc_texts.h"
@@ -33,7 +34,7 @@ const Row kEndings[] = {
 
 ending::Shown ShownFor(const ending::Ending& e, const SerialLine& line) {
   ending::Shown shown = ending::Render({ending::TableOf(kEndings), ending::kPortRows}, e);
-  if (shown.port_help) shown.text.Own(WithPortHelp("", e.port, line.PortsOfThisPc()));
+  if (shown.port_help) shown.text.Own(WithPortHelp("", PortName(e.port), line.PortsOfThisPc()));
   return shown;
 }
 

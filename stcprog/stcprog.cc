@@ -1,7 +1,6 @@
 // stcprog: builds the pupil's STC8 program with SDCC and downloads it over the board's
 // serial bootloader, in one small progress window. The host starts it with the tool folder
 // as current folder and the port ("COM3") at the end of the command line.
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -61,8 +60,9 @@ class StcProgDlg : public CProgressDlg {
   // armed.
   void OnInitDialog() override {
     SetProgressRange();
-    port_ = PortFromCommandLine(host::CommandLine(), host::ProgramFile()).number;
     const std::string tool_folder = host::ToolFolder();
+    port_ = PortOnThisPc(PortFromCommandLine(host::CommandLine(), host::ProgramFile()).number,
+                         tool_folder);
     paths_ = StcPathsFor(tool_folder);
     // One run at a time, and a folder the build cannot work from, are said before anything
     // is touched.
@@ -86,7 +86,7 @@ class StcProgDlg : public CProgressDlg {
  private:
   void Pipeline() {
     StopTimer(kPipelineTimer);
-    ImageFile image;
+    Image image;
     ending::Ending built = prepared_;
     if (built.ok()) {
       built = BuildImage(
@@ -98,10 +98,10 @@ class StcProgDlg : public CProgressDlg {
       Quit();
       return;
     }
-    download_.Run(port_, std::move(image));
+    if (download_.Run(port_, std::move(image)).what == ending::What::kNoBoard) DropImage(paths_);
   }
 
-  int port_ = 0;
+  Port port_;
   std::unique_ptr<host::FileLock> run_lock_;  // held for the whole run
   ending::Ending prepared_;                   // kOk when the program may be built
   StcPaths paths_;

@@ -1,22 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
+#include <vector>
 
-#include "stcprog/sdcc_build.h"
-#include "tests/support/test_util.h"
+#include "stcprog/image.h"
 
 using namespace stcprog;
 
 namespace {
 
-// The image length is the index of the last byte that is not 0xFF, looked for from the
-// second-to-last byte down to byte 1.
-TEST(ImageLength, LastByteThatIsNotErased) {
+// The last byte to send is the last one that is not 0xFF, looked for from the second-to-last
+// byte down to byte 1.
+TEST(LastByteToSend, LastByteThatIsNotErased) {
   const struct {
     const char* label;
     std::string bytes;
-    long length;
+    long last;
   } cases[] = {
       {"program up to 299", std::string(300, '\x12') + std::string(65236, '\xFF'), 299},
       {"all erased", std::string(65536, '\xFF'), 65536},
@@ -28,23 +27,15 @@ TEST(ImageLength, LastByteThatIsNotErased) {
       {"empty", "", 0},
       {"three bytes", "\xFF\x05\xFF", 1},
   };
-  ScratchFolder scratch;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    WriteFile("main.bin", c.bytes);
-    std::FILE* f = std::fopen("main.bin", "rb");
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(ImageLength(f), c.length);
-    EXPECT_EQ(std::ftell(f), 0);
-    std::fclose(f);
+    EXPECT_EQ(LastByteToSend(std::vector<unsigned char>(c.bytes.begin(), c.bytes.end())), c.last);
   }
 }
 
-TEST(StcPaths, FromTheToolFolder) {
-  const StcPaths p = StcPathsFor("C:\\Tools\\");
-  EXPECT_EQ(p.user_program, "C:\\Tools\\lumo\\main.c");
-  EXPECT_EQ(p.hex, "C:\\Tools\\lumo\\out\\main.ihx");
-  EXPECT_EQ(p.image, "C:\\Tools\\lumo\\main.bin");
-}
+// The run's paths from the tool folder are not restated here: every end-to-end run of stcprog
+// finds them (tests/e2e: the prepared lumo\main.c in prepared_program_test.cc, the compile
+// step's lumo\out\main.ihx checked by the step, the image lumo\main.bin compared with the
+// board's flash in download_test.cc).
 
 }  // namespace

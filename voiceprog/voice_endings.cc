@@ -1,6 +1,7 @@
 #include "voiceprog/voice_endings.h"
 
 #include "core/port_help.h"
+#include "core/port_text.h"
 #include "voiceprog/voice_texts.h"
 
 namespace voiceprog {
@@ -29,7 +30,7 @@ const Row kEndings[] = {
 
 ending::Shown ShownFor(const ending::Ending& e, const SerialLine& line) {
   ending::Shown shown = ending::Render({ending::TableOf(kEndings), ending::kPortRows}, e);
-  if (shown.port_help) shown.text.Own(WithPortHelp("", e.port, line.PortsOfThisPc()));
+  if (shown.port_help) shown.text.Own(WithPortHelp("", PortName(e.port), line.PortsOfThisPc()));
   return shown;
 }
 

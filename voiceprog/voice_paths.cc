@@ -41,9 +41,9 @@ std::string ExtendedSearchPath(const std::string& value, const std::string& fold
   return path;
 }
 
-std::string DownloadParameters(int port) {
-  return std::string("-w -c CI112X -b1500000 -f ") + kFirmware + " --step1-baudrate 115200 -n COM" +
-         std::to_string(port);
+std::string DownloadParameters(const std::string& port_name) {
+  return std::string("-w -c CI112X -b1500000 -f ") + kFirmware + " --step1-baudrate 115200 -n " +
+         port_name;
 }
 
 }  // namespace voiceprog

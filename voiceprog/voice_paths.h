@@ -63,9 +63,9 @@ inline constexpr char kBatchFile[] = "asr-mcu\\makebin.bat";
 inline constexpr char kFirmware[] = "asr-mcu\\Firmware_1.0.0_.bin";
 inline constexpr char kDownloadProgram[] = "asr-download.exe";
 
-// The download program's parameters for the port: its number in decimal after "COM", so
-// that nothing else of the host's command line can reach the download program's.
-std::string DownloadParameters(int port);
+// The download program's parameters for the port, by its name ("COM3", made from its number
+// alone, so that nothing else of the host's command line can reach the download program's).
+std::string DownloadParameters(const std::string& port_name);
 
 }  // namespace voiceprog
 

@@ -6,17 +6,10 @@ using namespace voiceprog;
 
 namespace {
 
-TEST(VoicePaths, FromTheToolFolder) {
-  const VoicePaths p = VoicePathsFor("C:\\Tools\\");
-  const std::string out =
-      "C:\\Tools\\asr-mcu\\ASR_MCU_SDK\\projects\\sample_gpio\\project_file\\eclipse\\pr_output";
-  EXPECT_EQ(p.user_program, "C:\\Tools\\asr-mcu\\main.c");
-  EXPECT_EQ(p.object, out + "\\src\\main.o");
-  EXPECT_EQ(p.elf, out + "\\sample_asr.elf");
-  EXPECT_EQ(p.image, "C:\\Tools\\asr-mcu\\user_code\\user.bin");
-  EXPECT_EQ(p.build_folder, out + "\\");
-  EXPECT_EQ(p.toolchain, "C:\\Tools\\lumo-asr\\RISCV-GCC\\bin");
-}
+// The run's paths from the tool folder are not restated here: the end-to-end runs of
+// voiceprog find each of them (tests/e2e/voiceprog_test.cc: the prepared asr-mcu\main.c, the
+// steps' outputs src\main.o, sample_asr.elf and user_code\user.bin named when missing, the
+// build folder as the steps' current folder, the toolchain folder on their search path).
 
 TEST(ExtendedSearchPath, NoEmptyEntryAtTheSeam) {
   const struct {

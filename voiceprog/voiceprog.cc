@@ -30,7 +30,7 @@ constexpr int kPipelineTimer = 1;
 constexpr unsigned kPipelineDelayMs = 500;
 
 // The presence check's line settings.
-constexpr int kCheckBaud = 750000;
+constexpr LineSettings kCheckLine = EvenParity8(750000);
 
 // A hand-off to one of the module's programs, recorded in the run log with how it ended (its
 // exit status is told there, not acted on: the programs' own windows say how they did).
@@ -56,8 +56,9 @@ class VoiceProgDlg : public CProgressDlg {
   // it), the previous outputs removed, the toolchain put on the search path, the build
   // folder made current, and the pipeline armed.
   void OnInitDialog() override {
-    port_ = PortFromCommandLine(host::CommandLine(), host::ProgramFile()).number;
     tool_folder_ = host::ToolFolder();
+    port_ = PortOnThisPc(PortFromCommandLine(host::CommandLine(), host::ProgramFile()).number,
+                         tool_folder_);
     paths_ = VoicePathsFor(tool_folder_);
     // One run at a time, and a folder the build or the hand-offs cannot work from, are said
     // before anything is touched.
@@ -127,17 +128,12 @@ class VoiceProgDlg : public CProgressDlg {
     if (CloseRequested()) return ending::Of(What::kClosed);
     if (!host::FileExists(tool_folder_ + kFirmware))
       return ending::WithPath(What::kNoFirmware, host::NativePath(kFirmware));
-    if (!port_check_.Open(port_, kCheckBaud, 'E', 8, 1)) {
-      ending::Ending refused = port_check_.OpenEnding();
-      refused.port = port_;
-      return refused;
-    }
-    const std::string refused_setting = port_check_.OpenEnding().detail;
-    runlog::Note("port check: COM" + std::to_string(port_) + " opened and closed again" +
-                 (refused_setting.empty() ? "" : "; " + refused_setting));
+    const ending::Ending opened = OpenPort(&port_check_, port_, kCheckLine);
+    if (!opened.ok()) return opened;
+    runlog::Note("port check: " + port_.name + " opened and closed again" + RefusedSetting(opened));
     port_check_.Close();  // the download program opens it next
     Reached(kDownloading, 70);
-    return HandOff(kDownloadProgram, nullptr, DownloadParameters(port_));
+    return HandOff(kDownloadProgram, nullptr, DownloadParameters(port_.name));
   }
 
   // Records the ending in the run log and shows it by the table.
@@ -154,7 +150,7 @@ class VoiceProgDlg : public CProgressDlg {
     SetProgress(progress);
   }
 
-  int port_ = 0;
+  Port port_;
   std::unique_ptr<host::FileLock> run_lock_;  // held for the whole run
   ending::Ending prepared_;                   // kOk when the program may be built
   std::string tool_folder_;

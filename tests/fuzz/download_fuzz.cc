@@ -3,9 +3,10 @@
 //
 // Input: a flags byte (low five bits all set: the port cannot be opened; bit 5: the script may
 // pull the adapter out, see 0xFC below; bit 6: it fails from the call after that read), the
-// port, the image file's size (0 to 1024) and how the length handed to the engine follows
-// from it, how long the pupil leaves a message box open, a seed for the image bytes; the rest
-// scripts the reads. Each read takes one script byte, whose low two bits say what arrives:
+// port, the image's size (0 to 1024) and how the index of the last byte to send, handed to
+// the engine, follows from it, how long the pupil leaves a message box open, a seed for the image
+// bytes; the rest scripts the reads. Each read takes one script byte, whose low two bits say what
+// arrives:
 //   0  nothing: the read lasts the port's whole time-out, 50 ms a byte plus the constant;
 //   1  all the bytes asked for, taken from the input (fewer when it ends);
 //   2  a number of them given by the next byte, from the input;
@@ -25,14 +26,14 @@
 // - the requests come in the order sync bytes, baud switch, baud confirmations, erase, first
 //   block, next blocks, options; each only after the reply that lets it go on has arrived;
 //   the switch and the syncs at 2400 baud, the rest at 115200;
-// - the k-th block is at address 128k, within the image's length (the index of its last
-//   byte) and below 64 KiB, and carries the image file's bytes there (0xFF past its end);
+// - the k-th block is at address 128k, at most the index of the last byte to send and below
+//   64 KiB, and carries the image's bytes there (0xFF past its end);
 // - nothing touches a closed line; nothing is written or read after the first quit;
 // - each ending is exactly one of: the port not found, no board after 80 tries, the watchdog
 //   time-out, the port failed (only once the adapter is pulled out: at once, nothing read,
 //   written or waited for after the failing call) and success, with its message, texts,
-//   image file and line state; success sends
-//   every block up to the length; the last call of every run is the quit, and the quit comes
+//   line state and the ending the engine returns; success sends every block up to the last
+//   byte to send; the last call of every run is the quit, and the quit comes
 //   once (on the time-out ending the watchdog quits and the end of the run quits again: see
 //   kStrictQuit).
 #include <algorithm>
@@ -59,6 +60,8 @@ using Micros = long long;
 constexpr Micros kMs = 1000;
 constexpr long kBlock = 128;
 constexpr long kFlash = 65536;
+// The device of the port the engine is given, which the line must be opened on.
+constexpr char kDevice[] = "/dev/fuzzed-port";
 
 // The longest run: the sync tries (81 one-byte writes at 2400 baud and 81 silent one-byte
 // reads of 100 ms) and the reads after the chip's announcement (40 and 100 bytes at
@@ -131,11 +134,15 @@ class ScriptedLine : public SerialLine {
   bool open = false;
   bool unplugged = false;  // the script pulled the adapter out
 
-  bool Open(int, int baud, char parity, int data_bits, int stop_bits) override {
+  bool Open(const std::string& device, const LineSettings& settings) override {
     Event& e = log_->Add(Kind::kOpen, clock_->now);
+    const int baud = settings.baud;
     e.value = baud;
-    FUZZ_CHECK(baud == 2400 && parity == 'E' && data_bits == 8 && stop_bits == 1,
-               "opened at %d %c%d%d", baud, parity, data_bits, stop_bits);
+    FUZZ_CHECK(device == kDevice, "opened %s", device.c_str());
+    FUZZ_CHECK(baud == 2400 && settings.parity == 'E' && settings.data_bits == 8 &&
+                   settings.stop_bits == 1,
+               "opened at %d %c%d%d", baud, settings.parity, settings.data_bits,
+               settings.stop_bits);
     FUZZ_CHECK(!open, "opened twice");
     open = !open_fails_;
     baud_ = baud;
@@ -146,9 +153,9 @@ class ScriptedLine : public SerialLine {
     constant_ms_ = constant_ms;
     return true;
   }
-  void Reconfigure(int baud, char, int, int) override {
-    log_->Add(Kind::kBaud, clock_->now).value = baud;
-    baud_ = baud;
+  void Reconfigure(const LineSettings& settings) override {
+    log_->Add(Kind::kBaud, clock_->now).value = settings.baud;
+    baud_ = settings.baud;
   }
   bool Read(unsigned char* buffer, size_t count) override {
     FUZZ_CHECK(open, "a read on a closed line");
@@ -390,29 +397,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool fail_after = (flags & 0x40) != 0;
   const int port = in.Byte();
   const size_t file_size = in.Word() % 1025;
-  long length;
+  long last;
   switch (in.Byte() % 8) {
     case 4:
-      length = 0;
+      last = 0;
       break;
     case 5:
-      length = static_cast<long>(in.Word() % (file_size + 300));
+      last = static_cast<long>(in.Word() % (file_size + 300));
       break;
     case 6:
-      length = static_cast<long>(in.Word());
+      last = static_cast<long>(in.Word());
       break;
     case 7:
-      length = kFlash + static_cast<long>(in.Word() % 8);
+      last = kFlash + static_cast<long>(in.Word() % 8);
       break;
     default:
-      length = file_size > 0 ? static_cast<long>(file_size) - 1 : 0;
+      last = file_size > 0 ? static_cast<long>(file_size) - 1 : 0;
       break;
   }
   const Micros message_open = in.Byte() * 200 * kMs;
   const unsigned seed = in.Word();
   std::string image_bytes(file_size, '\0');
   for (size_t i = 0; i < file_size; ++i) image_bytes[i] = static_cast<char>(ImageByte(seed, i));
-  WriteWholeFile("main.bin", image_bytes);
 
   Clock clock;
   Log log;
@@ -423,13 +429,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ClockWindow window(&clock, &log, message_open);
   StcDownload engine(&line, &window);
   window.engine = &engine;
-  std::FILE* image = std::fopen("main.bin", "rb");
-  FUZZ_CHECK(image != nullptr, "cannot open the image file");
-  engine.Run(port, ImageFile(image, length, "main.bin"));
-  const bool image_open = engine.image_open();
-  std::FILE* still_there = std::fopen("main.bin", "rb");
-  const bool image_exists = still_there != nullptr;
-  if (still_there) std::fclose(still_there);
+  Image image;
+  image.bytes.assign(image_bytes.begin(), image_bytes.end());
+  image.last = last;
+  const ending::Ending shown = engine.Run({port, PortName(port), kDevice}, std::move(image));
 
   FUZZ_CHECK(clock.now <= kTimeBound + 2 * message_open, "the run took %lld ms", clock.now / kMs);
   const std::vector<Event>& events = log.events;
@@ -440,7 +443,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Phase phase = Phase::kSyncing;
   int syncs = 0, baud = 2400, quits = 0, fired = 0;
   long blocks = 0;
-  const long expected_blocks = std::min(length, kFlash - 1) / kBlock + 1;
+  const long expected_blocks = std::min(last, kFlash - 1) / kBlock + 1;
   bool closed = false, announced = false, quit_seen = false;
   std::vector<const Event*> reads;  // since the last write
   std::vector<std::string> messages;
@@ -582,8 +585,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             const long address = payload[1] << 8 | payload[2];
             FUZZ_CHECK(address == kBlock * blocks, "block %ld at address %ld", blocks, address);
-            FUZZ_CHECK(address <= length && address < kFlash,
-                       "a block at %ld for an image of length %ld", address, length);
+            FUZZ_CHECK(address <= last && address < kFlash,
+                       "a block at %ld for an image whose last byte to send is %ld", address, last);
             for (long i = 0; i < kBlock; ++i) {
               const size_t at = static_cast<size_t>(address + i);
               const unsigned char expected =
@@ -631,9 +634,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::snprintf(text, sizeof text, kPortNotFound, port);
     // The line lists no port of the PC: the message is followed by the help that says so.
     FUZZ_CHECK(events.size() == 3 && events[1].kind == Kind::kMessage &&
-                   events[1].text == WithPortHelp(text, port, {}),
+                   events[1].text == WithPortHelp(text, PortName(port), {}),
                "the missing port's ending made %zu calls", events.size());
-    FUZZ_CHECK(image_open && image_exists, "the image was closed or removed for a missing port");
+    FUZZ_CHECK(shown.what == ending::What::kPortNotOpened && shown.port == port,
+               "the missing port's ending returned as %d", static_cast<int>(shown.what));
     FUZZ_CHECK(quits == 1, "%d quits", quits);
     return 0;
   }
@@ -645,8 +649,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(messages.size() == 1 && messages[0] == text, "the failed port's messages");
     FUZZ_CHECK(last_status == kPortGoneStatus, "the failed port with another last status");
     FUZZ_CHECK(fired == 0, "the watchdog fired on the failed port's ending");
-    FUZZ_CHECK(closed && !line.open && !image_open && image_exists,
-               "the failed port: the line or the image");
+    FUZZ_CHECK(closed && !line.open, "the failed port: the line");
+    FUZZ_CHECK(shown.what == ending::What::kPortGone && shown.port == port,
+               "the failed port's ending returned as %d", static_cast<int>(shown.what));
     FUZZ_CHECK(quits == 1, "%d quits on the failed port's ending", quits);
     return 0;
   }
@@ -656,11 +661,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  "success without the options' answer");
       FUZZ_CHECK(messages.empty() && fired == 0, "a message or the watchdog on success");
       FUZZ_CHECK(last_status == kRunning, "success with a last status of another text");
-      // Full after the last block, for any length the flash can hold.
+      // Full after the last block, for any last byte the flash can hold.
       FUZZ_CHECK(progress.size() >= 2 && progress.back() == 0 &&
-                     (length > kFlash || progress[progress.size() - 2] >= 100),
+                     (last > kFlash || progress[progress.size() - 2] >= 100),
                  "the bar on success");
-      FUZZ_CHECK(closed && !image_open && image_exists, "success: the line or the image");
+      FUZZ_CHECK(closed && shown.ok(), "success: the line or the ending returned");
       FUZZ_CHECK(quits == 1, "%d quits on success", quits);
       break;
     case DownloadState::kTimedOut:
@@ -669,7 +674,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(messages.size() == 1 && messages[0] == kTimedOutMessage,
                  "the time-out's messages");
       FUZZ_CHECK(last_status == kTimedOutStatus, "the time-out with another last status");
-      FUZZ_CHECK(closed && !image_open && image_exists, "time-out: the line or the image");
+      FUZZ_CHECK(closed && shown.what == ending::What::kDownloadTimedOut,
+                 "time-out: the line or the ending returned");
       if (kStrictQuit) {
         FUZZ_CHECK(quits == 1, "%d quits on the time-out ending", quits);
       } else {
@@ -677,16 +683,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       break;
     case DownloadState::kSync:
-      FUZZ_CHECK(!announced && phase == Phase::kSyncing && syncs == 81,
+      FUZZ_CHECK(!announced && phase == Phase::kSyncing && syncs == kSyncTries + 1,
                  "no board after %d sync bytes", syncs);
       // The message, what to do next, and the help that says the PC lists no port.
       FUZZ_CHECK(messages.size() == 1 &&
-                     messages[0] ==
-                         WithPortHelp(std::string(kNoBoard) + "\n" + kNoBoardNextStep, port, {}),
+                     messages[0] == WithPortHelp(std::string(kNoBoard) + "\n" + kNoBoardNextStep,
+                                                 PortName(port), {}),
                  "the no-board messages");
       FUZZ_CHECK(last_status == kDownloadAgain, "no board with another last status");
       FUZZ_CHECK(!closed && line.open, "no board: the line was closed");
-      FUZZ_CHECK(!image_open && !image_exists, "no board: the image was kept");
+      // The ending that has the tool delete the image.
+      FUZZ_CHECK(shown.what == ending::What::kNoBoard && shown.port == port,
+                 "no board: the ending returned as %d", static_cast<int>(shown.what));
       FUZZ_CHECK(quits == 1, "%d quits on the no-board ending", quits);
       break;
     default:

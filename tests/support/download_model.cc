@@ -30,15 +30,15 @@ class ModelLine : public SerialLine {
   double first_block_ms = -1;
   double options_reply_ms = -1;
 
-  bool Open(int, int baud, char, int, int) override {
-    baud_ = baud;
+  bool Open(const std::string&, const LineSettings& line) override {
+    baud_ = line.baud;
     return true;
   }
   bool SetReadTimeout(unsigned constant_ms) override {
     constant_ms_ = constant_ms;
     return true;
   }
-  void Reconfigure(int baud, char, int, int) override { baud_ = baud; }
+  void Reconfigure(const LineSettings& line) override { baud_ = line.baud; }
   // The port's time-outs: the bytes asked for, or 50 ms after the last byte, or 50 ms a
   // byte plus the constant in all.
   bool Read(unsigned char* buffer, size_t count) override {
@@ -164,12 +164,11 @@ Result Run(long image_bytes, const Adapter& adapter, double tick_ms, bool honour
   ModelWindow window(&clock, tick_ms, honour_fine);
   stcprog::StcDownload engine(&line, &window);
   window.engine = &engine;
-  // The image file: erased flash but for the program's bytes; only its length matters here.
-  std::FILE* file = std::tmpfile();
-  const std::string bytes(65536, '\x12');
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::rewind(file);
-  engine.Run(3, stcprog::ImageFile(file, image_bytes, ""));
+  // The image: only its last byte to send matters here.
+  stcprog::Image image;
+  image.bytes.assign(65536, 0x12);
+  image.last = image_bytes;
+  engine.Run({3, "COM3", "COM3"}, std::move(image));
   Result result;
   result.succeeded = engine.state() == stcprog::DownloadState::kDone && !window.watchdog_fired &&
                      window.messages.empty();

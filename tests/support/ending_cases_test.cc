@@ -14,9 +14,9 @@ namespace {
 // A line that lists no serial ports: the port help then says there is none.
 class NoPorts : public SerialLine {
  public:
-  bool Open(int, int, char, int, int) override { return false; }
+  bool Open(const std::string&, const LineSettings&) override { return false; }
   bool SetReadTimeout(unsigned) override { return true; }
-  void Reconfigure(int, char, int, int) override {}
+  void Reconfigure(const LineSettings&) override {}
   bool Read(unsigned char*, size_t) override { return true; }
   bool Write(const unsigned char*, size_t) override { return true; }
   void Purge() override {}

@@ -1,6 +1,7 @@
 // voiceprog's lines in tests/expected/ are the tool's own.
 #include <gtest/gtest.h>
 
+#include "core/port_text.h"
 #include "tests/support/expected_lines.h"
 #include "voiceprog/voice_paths.h"
 
@@ -19,7 +20,7 @@ TEST(ExpectedVoiceprog, HandOffsAreTheTools) {
   for (int port : {0, 3, 12, 123, 65535}) {
     SCOPED_TRACE(port);
     EXPECT_EQ(expected::Fill(expected::Line("voiceprog", "download"), "", "", port),
-              DownloadParameters(port));
+              DownloadParameters(PortName(port)));
   }
 }
 

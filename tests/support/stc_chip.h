@@ -1,7 +1,18 @@
-// What a well-behaved STC8 bootloader answers on the line, for the tests and fuzz targets
-// that play the chip themselves: its announcement to a sync byte, and to a request a reply
-// frame that repeats the command (17 bytes for the erase, 16 for the baud confirmation, 8 for
-// the others).
+// Canned answers for the tests and fuzz targets that play the chip inside the test program
+// (stcprog/download_test.cc, tests/fuzz/download_fuzz.cc, download_model.cc,
+// platform/serial_win32_test.cc): to a sync byte an announcement, to a request a reply that
+// repeats the command (17 bytes for the erase, 16 for the baud confirmation, 8 for the others:
+// exactly what the download reads of each). They test the download's reading of the replies
+// (their lengths, the bytes it looks at, what comes late, short or not at all, which those
+// tests script around these answers), not the bytes of the replies: the fill is not the
+// chip's and there is no checksum, since the download checks none.
+//
+// This is not sim/chip.*, the bootloader model of the board simulator, which tests the other
+// side: it checks every request the tool sends (frame, checksum, payload, order, the flash
+// written) over a real line and answers with the chip's own frames at the line's speed, for
+// the end-to-end tests and the benchmark. The replies here are shorter than those frames
+// (the end mark that the download purges unread is left out), so that the modelled timing
+// and the scripted reads count only the bytes that the download reads.
 #ifndef LUMO_TESTS_SUPPORT_STC_CHIP_H_
 #define LUMO_TESTS_SUPPORT_STC_CHIP_H_
 
