@@ -1,7 +1,7 @@
 // The board checks' way into the tools' own code (boards/check-boards): a tool's command line
 // read from tests/expected/ by the reader the C++ tests use, and a command line run as the
 // Linux tools run a step, through process::RunChild: split by the Windows rules of
-// core/command_line.cc, backslashes made slashes, the program looked up and named as
+// base/command_line.cc, backslashes made slashes, the program looked up and named as
 // platform/find_program_posix.cc does, its output and errors drained together into one
 // stream. A change to those rules changes what the checks run.
 //
@@ -20,7 +20,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/ending.h"
+#include "base/ending.h"
 #include "platform/process.h"
 #include "tests/support/expected_lines.h"
 

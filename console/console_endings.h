@@ -4,7 +4,7 @@
 #ifndef LUMO_CONSOLE_CONSOLE_ENDINGS_H_
 #define LUMO_CONSOLE_CONSOLE_ENDINGS_H_
 
-#include "core/ending.h"
+#include "base/ending.h"
 #include "core/ending_table.h"
 
 namespace console {

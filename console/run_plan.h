@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ending.h"
+#include "base/ending.h"
 #include "core/prepare.h"
 #include "core/step_runner.h"
 #include "platform/host.h"

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/command_line.h"
 #include "console/tools.h"
-#include "core/command_line.h"
 #include "core/step_runner.h"
 #include "platform/host.h"
 #include "tests/support/step_child_command.h"

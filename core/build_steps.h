@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ending.h"
+#include "base/ending.h"
 #include "core/step_runner.h"
 
 namespace build {

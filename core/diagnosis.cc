@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/formatted.h"
+#include "base/formatted.h"
 #include "core/texts.h"
 
 namespace {

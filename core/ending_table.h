@@ -10,8 +10,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/ending.h"
 #include "core/diagnosis.h"
-#include "core/ending.h"
 
 namespace ending {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/command_line.h"
+#include "base/command_line.h"
 #include "lumo_version.h"
 #include "platform/host.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "core/formatted.h"
+#include "base/formatted.h"
 #include "core/texts.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "core/port_text.h"
 
-#include "core/command_line.h"
+#include "base/command_line.h"
 #include "platform/serial.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/ending.h"
+#include "base/ending.h"
 #include "platform/serial.h"
 
 struct Port {

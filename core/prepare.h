@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "core/ending.h"
+#include "base/ending.h"
 #include "core/glyph.h"
 #include "core/source_text.h"
 

@@ -1,8 +1,8 @@
 #include "core/source_text.h"
 
+#include "base/utf8.h"
 #include "core/gbk.h"
 #include "core/lines.h"
-#include "core/utf8.h"
 #include "platform/host.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "base/utf8.h"
 #include "core/gbk.h"
 #include "core/lines.h"
-#include "core/utf8.h"
 #include "platform/host.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/ending.h"
+#include "base/ending.h"
 #include "platform/host.h"
 
 // The longest path each tool uses, relative to its tool folder (the folder's own separator

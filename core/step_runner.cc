@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/command_line.h"
+#include "base/command_line.h"
 #include "platform/host.h"
 #include "platform/run_log.h"
 

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/ending.h"
+#include "base/ending.h"
 #include "platform/process.h"
 
 // Everything the children of a run wrote, in order. The first kKept bytes are kept; a report

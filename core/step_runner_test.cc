@@ -12,7 +12,7 @@
 #include <unistd.h>
 #endif
 
-#include "core/command_line.h"
+#include "base/command_line.h"
 #include "tests/support/step_child_command.h"
 #include "tests/support/test_util.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/formatted.h"
+#include "base/formatted.h"
 #include "core/info_request.h"
 #include "core/prepare.h"
 #include "platform/host.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/utf8.h"
+#include "base/utf8.h"
 #include "platform/host.h"
 
 namespace host {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/command_line.h"
+#include "base/command_line.h"
 #include "platform/host.h"
 
 namespace host {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/command_line.h"
+#include "base/command_line.h"
 #include "platform/internal.h"
 
 namespace {

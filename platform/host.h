@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ending.h"
+#include "base/ending.h"
 
 namespace host {
 

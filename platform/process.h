@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string>
 
-#include "core/ending.h"
+#include "base/ending.h"
 
 namespace process {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ending.h"
+#include "base/ending.h"
 
 // The rate and framing of a line: parity 'E', 'O' or 'N', data bits, stop bits.
 struct LineSettings {

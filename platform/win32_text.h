@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "core/ending.h"
+#include "base/ending.h"
 
 inline std::wstring WideFrom(const std::string& text, unsigned code_page = 936) {
   if (text.empty()) return std::wstring();

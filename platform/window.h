@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "core/ending.h"
+#include "base/ending.h"
 #include "platform/host.h"
 
 // What differs between the tools' windows.

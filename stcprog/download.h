@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ending.h"
+#include "base/ending.h"
 #include "core/port_text.h"
 #include "platform/serial.h"
 #include "stcprog/image.h"

@@ -3,7 +3,7 @@
 #ifndef LUMO_STCPROG_STC_ENDINGS_H_
 #define LUMO_STCPROG_STC_ENDINGS_H_
 
-#include "core/ending.h"
+#include "base/ending.h"
 #include "core/ending_table.h"
 #include "platform/serial.h"
 #include "stcprog/download.h"

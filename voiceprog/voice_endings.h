@@ -2,7 +2,7 @@
 #ifndef LUMO_VOICEPROG_VOICE_ENDINGS_H_
 #define LUMO_VOICEPROG_VOICE_ENDINGS_H_
 
-#include "core/ending.h"
+#include "base/ending.h"
 #include "core/ending_table.h"
 #include "platform/serial.h"
 

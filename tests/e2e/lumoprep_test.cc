@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/utf8.h"
+#include "base/utf8.h"
 #include "fixtures.h"
 #include "platform/host.h"
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/command_line.h"
+#include "base/command_line.h"
 #include "platform/host.h"
 #include "tool_lines.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/command_line.h"
+#include "base/command_line.h"
 #include "core/port_text.h"
 #include "fuzz_util.h"
 

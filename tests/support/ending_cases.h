@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ending.h"
+#include "base/ending.h"
 
 namespace endings {
 

@@ -1,4 +1,4 @@
-#include "core/ending.h"
+#include "base/ending.h"
 
 namespace ending {
 

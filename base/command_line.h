@@ -1,7 +1,7 @@
 // Splitting a Windows command line into arguments, by the rules of the Microsoft C runtime,
 // for platforms that start programs with an argument vector.
-#ifndef LUMO_CORE_COMMAND_LINE_H_
-#define LUMO_CORE_COMMAND_LINE_H_
+#ifndef LUMO_BASE_COMMAND_LINE_H_
+#define LUMO_BASE_COMMAND_LINE_H_
 
 #include <string>
 #include <vector>
@@ -19,4 +19,4 @@ size_t ProgramNameEnd(const std::string& command_line);
 // that SplitCommandLine gives them back.
 std::string JoinCommandLine(const std::vector<std::string>& args);
 
-#endif  // LUMO_CORE_COMMAND_LINE_H_
+#endif  // LUMO_BASE_COMMAND_LINE_H_

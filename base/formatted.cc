@@ -1,4 +1,4 @@
-#include "core/formatted.h"
+#include "base/formatted.h"
 
 #include <cstdarg>
 #include <cstdio>

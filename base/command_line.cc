@@ -1,4 +1,4 @@
-#include "core/command_line.h"
+#include "base/command_line.h"
 
 std::vector<std::string> SplitCommandLine(const std::string& line) {
   std::vector<std::string> args;

@@ -4,8 +4,8 @@
 // line, and the status line) and into the run log's record of it.
 //
 // A leaf: it depends on nothing, so that the platform files can hand endings up as well.
-#ifndef LUMO_CORE_ENDING_H_
-#define LUMO_CORE_ENDING_H_
+#ifndef LUMO_BASE_ENDING_H_
+#define LUMO_BASE_ENDING_H_
 
 #include <string>
 #include <vector>
@@ -158,4 +158,4 @@ std::string Describe(const Ending& e);
 
 }  // namespace ending
 
-#endif  // LUMO_CORE_ENDING_H_
+#endif  // LUMO_BASE_ENDING_H_

@@ -1,7 +1,7 @@
 // A UTF-8 decoder that treats broken input the way the Windows conversion does, so that
 // both platforms turn the same bytes into the same text.
-#ifndef LUMO_CORE_UTF8_H_
-#define LUMO_CORE_UTF8_H_
+#ifndef LUMO_BASE_UTF8_H_
+#define LUMO_BASE_UTF8_H_
 
 #include <string>
 
@@ -26,4 +26,4 @@ Utf8Survey SurveyUtf8(const std::string& text);
 // a last byte without its partner, become U+FFFD.
 std::string Utf16ToUtf8(const std::string& bytes, bool big_endian);
 
-#endif  // LUMO_CORE_UTF8_H_
+#endif  // LUMO_BASE_UTF8_H_
