@@ -1,5 +1,7 @@
 #include "base/ending.h"
 
+#include "base/port_name.h"
+
 namespace ending {
 
 namespace {
@@ -18,7 +20,7 @@ const char* StepName(Step step) {
   return "";
 }
 
-std::string Port(const Ending& e) { return "COM" + std::to_string(e.port); }
+std::string Port(const Ending& e) { return PortName(e.port); }
 
 }  // namespace
 

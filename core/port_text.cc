@@ -44,8 +44,6 @@ PortArgument PortFromCommandLine(const std::string& command_line, const std::str
   return port;
 }
 
-std::string PortName(int number) { return "COM" + std::to_string(number); }
-
 Port PortOnThisPc(int number, const std::string& tool_folder) {
   Port port;
   port.number = number;

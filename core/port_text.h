@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/ending.h"
+#include "base/port_name.h"
 #include "platform/serial.h"
 
 struct Port {
@@ -14,9 +15,6 @@ struct Port {
   std::string name;    // "COM3": how the messages, the port help and the run log name it
   std::string device;  // what the serial line opens (SerialDevice); empty: none
 };
-
-// The name of port n: "COM" and its number in decimal.
-std::string PortName(int number);
 
 // Port n, its device as the platform finds it from the tool folder (a folder path ending in
 // its separator).
