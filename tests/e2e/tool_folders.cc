@@ -10,6 +10,7 @@
 
 #include "core/command_line.h"
 #include "platform/host.h"
+#include "tests/support/expected_lines.h"
 #include "tool_lines.h"
 
 namespace fs = std::filesystem;
@@ -219,7 +220,7 @@ fs::path ConsoleFolder::Desktop() const {
 }
 
 std::string ConsoleFolder::Expected(const std::string& line) const {
-  const std::string full = FillHole(FillHole(line, "{T}", ToolView()), "{D}", DesktopView());
+  const std::string full = expected::Fill(line, {{"{T}", ToolView()}, {"{D}", DesktopView()}});
   if (platform() == Platform::kWindows) return full;
   // Linux: the arguments as the Windows rules split the line, with slashes for backslashes; the
   // program is started by the name of the file found, and the recorders have no ".exe".
