@@ -7,8 +7,15 @@ DIST="$ROOT/dist"
 WINE_TEMPLATE="$BUILD/wine/template"
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-# The programs that go into the tool folders, by their build paths without the ending.
-PROGRAMS=(lumoprep/lumoprep console/ch32hex console/ch32drive console/ch57build stcprog/stcprog voiceprog/voiceprog)
+# The programs that go into the tool folders, by their build paths without the ending:
+# tool_programs BUILD sets PROGRAMS as the build tree BUILD lists them (programs.txt, written
+# by CMakeLists.txt from its lumo_program calls; every tree lists the same).
+PROGRAMS=()
+tool_programs() {
+  local list="$1/programs.txt"
+  [ -s "$list" ] || { echo "no list of the programs at $list: run scripts/build" >&2; return 1; }
+  mapfile -t PROGRAMS <"$list"
+}
 FONTS=(hzk.bin ziku3.bin HZK32)
 # The licence texts of the fonts the glyph data comes from, as the packages name them.
 FONT_LICENCES=(Noto-Sans-CJK-SC.txt WenQuanYi-Bitmap-Song.txt)
@@ -17,6 +24,7 @@ FONT_LICENCES=(Noto-Sans-CJK-SC.txt WenQuanYi-Bitmap-Song.txt)
 # font files.
 fill() {
   local folder=$1 build=$2 ending=$3
+  tool_programs "$build"
   rm -rf "$folder"
   mkdir -p "$folder"
   for p in "${PROGRAMS[@]}"; do cp "$build/$p$ending" "$folder/"; done
