@@ -186,11 +186,15 @@ stop_display() {
 
 # The end-to-end tests whose result depends on time: bounds on how long a run or its ending
 # takes (a hung step ended at its limit, a tool that ends within seconds of a close, a
-# Ctrl+C or a pulled adapter, a host's start that must not wait), and the runs against the
+# Ctrl+C or a pulled adapter, a host's start that must not wait), the runs against the
 # simulated board, whose replies come late or not at all on purpose and whose failures the
-# tools see by their own read times. They run alone, not beside the shards.
+# tools see by their own read times, a console's titles read from the display every 100 ms
+# while they change, and the release runs of ch32drive, which restart the wineserver for the
+# drive letters and start the tool at once through Wine's start (seen to fail, "ShellExecuteEx
+# failed", when the machine was busy). They run after the shards, not beside them.
 E2E_TIMED='*ConsoleTools.HungStepIsEndedAtItsLimit/*'
-E2E_TIMED+=':ConsoleTitleLinux.CtrlCDuringAStepGivesTheTitleBackAndEndsTheTool'
+E2E_TIMED+=':ConsoleTitleLinux.CtrlCDuringAStepGivesTheTitleBackAndEndsTheTool:*/ConsoleTitle.*'
+E2E_TIMED+=':*Ch32DriveRun.*'
 E2E_TIMED+=':*HostStart.*:*CloseDuringDownload.*'
 E2E_TIMED+=':*DownloadRun.*:DownloadLinux.*:*ModalLoopDuringDownload.*'
 E2E_TIMED+=':*EndingRun.*:*EndingRunInCodePage.*'
