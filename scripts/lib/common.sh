@@ -184,6 +184,11 @@ stop_display() {
   if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
 }
 
+# The unit tests (ctest names) that time waits of a few milliseconds
+# (ProgressDlg.ShortWaitsEndOnTime), which failed beside the builds and the Wine runs: run
+# apart from the other unit tests, with nothing busy beside them.
+TIMED_UNIT='^window_tests$'
+
 # The end-to-end tests whose result depends on time: bounds on how long a run or its ending
 # takes (a hung step ended at its limit, a tool that ends within seconds of a close, a
 # Ctrl+C or a pulled adapter, a host's start that must not wait), the runs against the
