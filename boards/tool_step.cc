@@ -48,8 +48,8 @@ int Usage() {
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "line" && (argc == 5 || argc == 6)) {
-    const std::string text =
-        expected::Fill(expected::Line(argv[2], argv[3]), argv[4], argc == 6 ? argv[5] : "");
+    const std::string text = expected::Fill(expected::Line(argv[2], argv[3]),
+                                            {{"{T}", argv[4]}, {"{D}", argc == 6 ? argv[5] : ""}});
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
   }

@@ -199,17 +199,6 @@ fs::path BuildFolder(Platform platform) {
   return root / Name(platform);
 }
 
-Scratch::Scratch(const std::string& stem) {
-  std::string name = (fs::temp_directory_path() / (stem + "-XXXXXX")).string();
-  if (!mkdtemp(name.data())) throw std::runtime_error("cannot make " + name);
-  path_ = name;
-}
-
-Scratch::~Scratch() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
 ToolFolder::ToolFolder(Platform platform, const std::string& name)
     : platform_(platform), path_(root_.path() / name) {
   fs::create_directories(path_);

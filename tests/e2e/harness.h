@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_util.h"
+
 namespace e2e {
 
 enum class Platform { kLinux, kWindows };
@@ -83,19 +85,8 @@ std::string WithoutCarriageReturns(const std::string& text);
 // (windows-x86) while the variable LUMO_WINDOWS_X86 is set.
 std::filesystem::path DistFolder(Platform platform);
 
-// A fresh folder under the temporary folder, named from the stem, removed with everything in
-// it when the object goes.
-class Scratch {
- public:
-  explicit Scratch(const std::string& stem = "lumo-e2e");
-  ~Scratch();
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+// Scratch folders are ScratchFolder of tests/support/test_util.h, made with a stem (and so not
+// entered).
 
 // A scratch tool folder: a copy of the platform's dist folder in a scratch folder of its own,
 // removed again at the end of the test.
@@ -120,7 +111,7 @@ class ToolFolder {
 
  private:
   Platform platform_;
-  Scratch root_;
+  ScratchFolder root_{"lumo-e2e"};
   std::filesystem::path path_;
 };
 

@@ -55,7 +55,7 @@ class Package : public ::testing::TestWithParam<Platform> {
 
   std::string Read(const std::string& relative) const { return e2e::ReadBytes(tools_ / relative); }
 
-  e2e::Scratch scratch_{"lumo-package"};
+  ScratchFolder scratch_{"lumo-package"};
   fs::path tools_;
 };
 
@@ -370,7 +370,7 @@ class LinuxPackage : public ::testing::Test {
 
   std::string Read(const std::string& relative) const { return e2e::ReadBytes(tools_ / relative); }
 
-  e2e::Scratch scratch_{"lumo-package"};
+  ScratchFolder scratch_{"lumo-package"};
   fs::path tools_;
 };
 

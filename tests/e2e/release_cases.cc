@@ -186,7 +186,7 @@ std::vector<std::string> RunningIn(const fs::path& folder) {
 }
 
 void ExpectBox(const ConsoleFolder& tools, const std::string& title, const std::string& text) {
-  const std::string shown = FillHole(text, "{ports}", tools.PortHelp());
+  const std::string shown = expected::Fill(text, {{"{ports}", tools.PortHelp()}});
   EXPECT_EQ(tools.Boxes(),
             text.empty() ? std::string() : BoxLine(title, RecorderText(tools.platform(), shown)));
 }

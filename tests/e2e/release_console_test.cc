@@ -121,7 +121,7 @@ class Drives {
   }
 
  private:
-  e2e::Scratch root_{"lumo-e2e-drives"};
+  ScratchFolder root_{"lumo-e2e-drives"};
   e2e::RemovableDrives drives_;
 };
 

@@ -1,6 +1,7 @@
 #include "tool_folders.h"
 
 #include <iconv.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "base/command_line.h"
 #include "platform/host.h"
+#include "tests/support/expected_lines.h"
 #include "tool_lines.h"
 
 namespace fs = std::filesystem;
@@ -41,14 +43,21 @@ const std::vector<int>& WineSerialComm() {
 }
 
 // A folder of locales with zh_TW.UTF-8, made once for the build (the system need not have it).
+// Test programs side by side may both find it missing: each makes it under a name of its own
+// and renames it into place, so that none sees a locale half made.
 fs::path TraditionalChineseLocales() {
   static const fs::path folder = [] {
     const fs::path locales = BuildFolder(Platform::kLinux).parent_path() / "locales";
-    if (!fs::exists(locales / "zh_TW.UTF-8" / "LC_CTYPE")) {
+    const fs::path locale = locales / "zh_TW.UTF-8";
+    if (!fs::exists(locale / "LC_CTYPE")) {
       fs::create_directories(locales);
-      const Outcome made = Run(
-          {"localedef", "-i", "zh_TW", "-f", "UTF-8", (locales / "zh_TW.UTF-8").string()}, locales);
+      const fs::path made_here = locales / ("zh_TW.UTF-8." + std::to_string(getpid()));
+      const Outcome made =
+          Run({"localedef", "-i", "zh_TW", "-f", "UTF-8", made_here.string()}, locales);
       if (made.status != 0) throw std::runtime_error("localedef zh_TW.UTF-8: " + made.output);
+      std::error_code taken;  // another program's is there already: the same locale
+      fs::rename(made_here, locale, taken);
+      fs::remove_all(made_here, taken);
     }
     return locales;
   }();
@@ -219,7 +228,7 @@ fs::path ConsoleFolder::Desktop() const {
 }
 
 std::string ConsoleFolder::Expected(const std::string& line) const {
-  const std::string full = FillHole(FillHole(line, "{T}", ToolView()), "{D}", DesktopView());
+  const std::string full = expected::Fill(line, {{"{T}", ToolView()}, {"{D}", DesktopView()}});
   if (platform() == Platform::kWindows) return full;
   // Linux: the arguments as the Windows rules split the line, with slashes for backslashes; the
   // program is started by the name of the file found, and the recorders have no ".exe".

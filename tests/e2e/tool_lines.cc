@@ -12,11 +12,4 @@ std::string Ch32LinkEntry(bool serial, bool rtos) {
   return std::string("link") + (serial ? "+HardwareSerial" : "") + (rtos ? "+FreeRTOS" : "");
 }
 
-std::string FillHole(std::string text, const std::string& hole, const std::string& value) {
-  for (size_t at = text.find(hole); at != std::string::npos;
-       at = text.find(hole, at + value.size()))
-    text.replace(at, hole.size(), value);
-  return text;
-}
-
 }  // namespace e2e

@@ -1,5 +1,5 @@
 // The command lines the tools run, as each tool writes them once in tests/expected/, by tool and
-// entry name:
+// entry name (expected::Fill of tests/support/expected_lines.h fills the holes):
 //   compile, link, convert   the toolchain steps (voiceprog: compile, link, image)
 //   link+WORD[+WORD]         the link line of a program that holds those feature words
 //   download                 voiceprog: the download program's parameters for port {N}
@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "tests/support/expected_lines.h"
+
 namespace e2e {
 
 // The entry of the tool (stcprog, voiceprog, ch32hex, ch32drive, ch57build); an entry the
@@ -19,9 +21,6 @@ std::string ToolLine(const std::string& tool, const std::string& entry);
 
 // The name of the CH32V103 tools' link entry for a program with these feature words.
 std::string Ch32LinkEntry(bool serial, bool rtos);
-
-// The text with every hole replaced by the value.
-std::string FillHole(std::string text, const std::string& hole, const std::string& value);
 
 }  // namespace e2e
 

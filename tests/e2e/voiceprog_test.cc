@@ -33,7 +33,8 @@ std::string PortMessage(const VoiceFolder& tools, const std::string& number) {
 // front, quoted as it likes; the parameters after it are ours, byte for byte.
 void ExpectDownload(const VoiceFolder& tools, const Record& record, const std::string& port) {
   EXPECT_EQ(record.step, "download");
-  const std::string parameters = e2e::FillHole(e2e::ToolLine("voiceprog", "download"), "{N}", port);
+  const std::string parameters =
+      expected::Fill(e2e::ToolLine("voiceprog", "download"), {{"{N}", port}});
   if (tools.platform() == Platform::kLinux) {
     EXPECT_EQ(record.command, tools.Expected("asr-download.exe " + parameters));
   } else {

@@ -49,7 +49,8 @@ std::vector<std::string> Expected(const Tool& t, const RunValues& v) {
   const std::string names[] = {"compile", LinkName(v), "convert"};
   std::vector<std::string> lines;
   for (const std::string& name : names)
-    lines.push_back(expected::Fill(expected::Line(t.name, name), v.tool_folder, v.desktop_folder));
+    lines.push_back(expected::Fill(expected::Line(t.name, name),
+                                   {{"{T}", v.tool_folder}, {"{D}", v.desktop_folder}}));
   return lines;
 }
 

@@ -50,24 +50,20 @@ std::string Line(const std::string& tool, const std::string& name) {
   return text;
 }
 
-std::string Fill(std::string text, const std::string& tool_folder, const std::string& desktop,
-                 int port) {
-  const std::string number = std::to_string(port);
-  const struct {
-    const char* hole;
-    const std::string& value;
-  } holes[] = {{"{T}", tool_folder}, {"{D}", desktop}, {"{N}", number}};
+std::string Fill(const std::string& text, const std::vector<Hole>& holes) {
   std::string filled;
-  size_t done = 0;
-  for (size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at + 1)) {
-    for (const auto& h : holes) {
-      if (text.compare(at, 3, h.hole) != 0) continue;
-      filled.append(text, done, at - done);
-      filled += h.value;
-      done = at + 3;
+  size_t at = 0;
+  while (at < text.size()) {
+    const Hole* found = nullptr;
+    for (const Hole& h : holes)
+      if (!h.name.empty() && text.compare(at, h.name.size(), h.name) == 0) found = &h;
+    if (found) {
+      filled += found->value;
+      at += found->name.size();
+    } else {
+      filled += text[at++];
     }
   }
-  filled.append(text, done, std::string::npos);
   return filled;
 }
 

@@ -4,6 +4,7 @@
 #define LUMO_TESTS_SUPPORT_EXPECTED_LINES_H_
 
 #include <string>
+#include <vector>
 
 namespace expected {
 
@@ -13,10 +14,17 @@ namespace expected {
 // comparing against a line that is not there.
 std::string Line(const std::string& tool, const std::string& name);
 
-// TEXT with every hole filled: {T} by the tool folder, {D} by the desktop folder, {N} by the
-// port number in decimal. Filled text is not searched again for holes.
-std::string Fill(std::string text, const std::string& tool_folder, const std::string& desktop = "",
-                 int port = 0);
+// A hole of a text and what fills it: {"{T}", "C:\\Tools\\"}.
+struct Hole {
+  std::string name;
+  std::string value;
+};
+
+// TEXT with every hole of the list filled by its value: tests/expected/ uses {T} for the tool
+// folder, {D} for the desktop folder and {N} for the port number in decimal; the end-to-end
+// tests fill holes of their own. Filled text is not searched again for holes, and anything
+// that is no hole of the list stays as it is.
+std::string Fill(const std::string& text, const std::vector<Hole>& holes);
 
 }  // namespace expected
 

@@ -24,13 +24,18 @@ TEST(ExpectedFill, EveryHoleOnceWithItsValue) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(expected::Fill(c.text, "C:\\Tools\\", "C:\\Users\\pupil\\Desktop", 12), c.filled);
+    EXPECT_EQ(
+        expected::Fill(
+            c.text, {{"{T}", "C:\\Tools\\"}, {"{D}", "C:\\Users\\pupil\\Desktop"}, {"{N}", "12"}}),
+        c.filled);
   }
 }
 
 // A value that holds a hole's spelling is not filled again.
 TEST(ExpectedFill, ValuesAreNotSearchedForHoles) {
-  EXPECT_EQ(expected::Fill("{T}|{D}", "/t/{D}/", "/d/{T}"), "/t/{D}/|/d/{T}");
+  EXPECT_EQ(expected::Fill("{T}|{D}", {{"{T}", "/t/{D}/"}, {"{D}", "/d/{T}"}}), "/t/{D}/|/d/{T}");
+  // A hole of another length, as the end-to-end tests fill ({ports}).
+  EXPECT_EQ(expected::Fill("a{ports}b{port}", {{"{ports}", "{port}"}}), "a{port}b{port}");
 }
 
 // Blanks inside and at the end of an entry are part of its text.

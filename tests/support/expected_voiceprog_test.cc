@@ -19,8 +19,9 @@ TEST(ExpectedVoiceprog, HandOffsAreTheTools) {
   EXPECT_EQ(expected::Line("voiceprog", "batch"), kBatchFile);
   for (int port : {0, 3, 12, 123, 65535}) {
     SCOPED_TRACE(port);
-    EXPECT_EQ(expected::Fill(expected::Line("voiceprog", "download"), "", "", port),
-              DownloadParameters(PortName(port)));
+    EXPECT_EQ(
+        expected::Fill(expected::Line("voiceprog", "download"), {{"{N}", std::to_string(port)}}),
+        DownloadParameters(PortName(port)));
   }
 }
 

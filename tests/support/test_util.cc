@@ -10,19 +10,27 @@
 
 namespace fs = std::filesystem;
 
-ScratchFolder::ScratchFolder() : previous_(fs::current_path()) {
+ScratchFolder::ScratchFolder(const std::string& stem) {
   std::random_device seed;
   std::mt19937_64 random(seed());
+  // Nine digits, always: the names of two scratch folders of a stem are as long as each other
+  // (a test that makes a path of a given length measures it on another scratch folder).
+  // create_directory makes the folder only where there is none: the name is ours alone.
   for (;;) {
-    path_ = fs::temp_directory_path() / ("lumo-test-" + std::to_string(random() % 1000000000));
+    const std::string digits = std::to_string(1000000000 + random() % 1000000000).substr(1);
+    path_ = fs::temp_directory_path() / (stem + "-" + digits);
     if (fs::create_directory(path_)) break;
   }
+}
+
+ScratchFolder::ScratchFolder() : ScratchFolder("lumo-test") {
+  previous_ = fs::current_path();
   fs::current_path(path_);
 }
 
 ScratchFolder::~ScratchFolder() {
   std::error_code ignored;
-  fs::current_path(previous_, ignored);
+  if (!previous_.empty()) fs::current_path(previous_, ignored);
   fs::remove_all(path_, ignored);
 }
 

@@ -6,18 +6,20 @@
 #include <filesystem>
 #include <string>
 
-// Makes a fresh folder under the system's temporary folder and enters it; on destruction
-// returns to the previous current folder and removes the scratch folder.
+// A fresh folder under the system's temporary folder, named from a stem, removed with
+// everything in it when the object goes. Made without a stem it is also entered: the current
+// folder until the object goes, when the previous one is current again.
 class ScratchFolder {
  public:
   ScratchFolder();
+  explicit ScratchFolder(const std::string& stem);
   ~ScratchFolder();
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  std::filesystem::path previous_;
+  std::filesystem::path previous_;  // empty when it was not entered
   std::filesystem::path path_;
 };
 
